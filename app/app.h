@@ -142,8 +142,7 @@ int ShowDay(HWND window, DayNumber n);
 int ShowDayCode(HWND window, DayCode code);
 int InitialDisplay(HWND window);
 
-// ---- The main window (main_window.cpp)
-// ------------------------------------------------------------
+// ---- The main window (main_window.cpp) ----------------------------------------------------------
 LRESULT MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 // 0 when the command was handled, 1 when it goes to the default handling.
 int OnCommand(HWND window, UINT id);
@@ -158,27 +157,33 @@ void SetUpDialog(HWND dialog, DWORD shellFlags);
 int KeyPageSize(int page);
 int TapPageSize(int page);
 
-// ---- The menu bar (menu_bar.cpp)
-// ------------------------------------------------------------------
+// ---- The menu bar (menu_bar.cpp) ----------------------------------------------------------------
 void BuildMenuBar();
 HMENU GoMenu();
 
-// ---- The later features' entry points (features.cpp)
-// ---------------------------------------------
+// ---- The later features' entry points -----------------------------------------------------------
+// The calendar, the Index, the Search dialog, the font dialog and the clipboard export live in
+// their own folders; feature_hosts.cpp lends each what it needs of AppState.
 DayNumber OpenCalendar(HINSTANCE instance, HWND owner, DayNumber day, const FontSpec& font);
 DayCode OpenIndex(HWND owner, DayCode lesson, const FontSpec& font);
 void OpenSearchDialog(HWND owner);
+// Search Again (find.cpp): looks for SearchString after the last hit: in the rest of the lesson
+// on screen, then lesson by lesson in the order of the study year (every month with days 1 to
+// 31, keeping the leap flag of the lesson on screen) until the walk comes back to where it
+// started. A hit in another lesson makes its day the current day; the hit is brought to the top
+// of the view, highlighted, under the box with the lesson's title and heading. Nothing is kept
+// between calls but the highlight, so Search Again goes on one byte after the last hit's start.
+// 1 when a hit is shown; 0 for an empty search text or after "Not Found!" (owned by `owner`).
 int FindNext(HWND owner);
-void ToggleBookmark(HWND owner);
-void ShowAboutBox(HWND owner);
-void CheckForUpdates(HWND owner);
+void ToggleBookmark(HWND owner);   // bookmarks.cpp
+void ShowAboutBox(HWND owner);     // about.cpp
+void CheckForUpdates(HWND owner);  // about.cpp
 // 1 when the user chose OK (the FontSpec then holds the new font).
 INT_PTR OpenFontDialog(HWND owner, FontSpec* font);
 void CopyLessonToClipboard(TextView* view, int append);
 
-// ---- Start-up and the message loop (startup.cpp)
-// ---------------------------------------------------- The accelerator table of resource id 3: the
-// shortcuts that the menu's labels promise.
+// ---- Start-up and the message loop (startup.cpp) ------------------------------------------------
+// The accelerator table of resource id 3: the shortcuts that the menu's labels promise.
 struct AppAccelerator {
     bool ctrl;
     bool alt;

@@ -3,9 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
+#include "textview/text_routines.h"
+
 namespace {
 
 CalendarState g_cal;
+// The reader's side, lent for the length of RunCalendarDialog; null otherwise (the tests drive
+// the dialog procedure without one).
+const CalendarHost* g_host = nullptr;
 
 // Months 1 to 11, then the Adar pair of the year's kind, then the end record.
 MonthStripCell g_strip[14] = {
@@ -360,7 +365,7 @@ void PaintCalendar() {
 INT_PTR CalendarDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_INITDIALOG:
-            SetUpDialog(dialog, 0x1E);
+            if (g_host && g_host->setUpDialog) g_host->setUpDialog(dialog, 0x1E);
             g_cal.dc = GetDC(dialog);
             ReadClient(dialog);
             g_cal.redraw = kRedrawStrip | kRedrawGrid | kRedrawYear;
@@ -380,8 +385,8 @@ INT_PTR CalendarDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) 
             PaintCalendar();
             return 0;
         case WM_ACTIVATE:
-            if (LOWORD(wParam) == WA_ACTIVE && g_switches.FullScreen && g_switches.taskBar) {
-                ShowWindow(g_switches.taskBar, SW_HIDE);
+            if (LOWORD(wParam) == WA_ACTIVE && g_host && g_host->fullScreen && g_host->taskBar) {
+                ShowWindow(g_host->taskBar, SW_HIDE);
             }
             return 0;
         case WM_KEYDOWN:
@@ -406,13 +411,16 @@ INT_PTR CalendarDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) 
     }
 }
 
-DayNumber OpenCalendar(HINSTANCE instance, HWND owner, DayNumber day, const FontSpec&) {
+DayNumber RunCalendarDialog(HINSTANCE instance, HWND owner, DayNumber day, const FontSpec&,
+                            const CalendarHost& host) {
     g_cal = CalendarState{};
+    g_host = &host;
     g_cal.logFont.lfHeight = 14;
     g_cal.logFont.lfWeight = FW_BOLD;
     g_cal.boldFont = CreateFontIndirectW(&g_cal.logFont);
     SetDisplayedDay(day, true);
     DialogBoxParamW(instance, MAKEINTRESOURCEW(kCalendarDialogId), owner, CalendarDialogProc, 0);
+    g_host = nullptr;
     DeleteObject(g_cal.boldFont);
     g_cal.boldFont = nullptr;
     return g_cal.chosenDay;

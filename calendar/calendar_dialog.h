@@ -10,7 +10,9 @@
 
 #include <cstdint>
 
-#include "app/app.h"
+#include "calendar/hebrew_date.h"
+#include "platform/windows.h"
+#include "textview/text_view.h"
 
 constexpr int kCalendarDialogId = 106;
 // 3761 and 13760 are only partly inside the supported day range.
@@ -49,9 +51,18 @@ constexpr uint8_t kRedrawGrid = 0x2;
 constexpr uint8_t kRedrawYear = 0x4;
 constexpr uint8_t kRedrawLeapStrip = 0x8;
 
+// What the dialog needs of the reader: its dialog set-up, and the task bar it hides on
+// activation in full-screen mode.
+struct CalendarHost {
+    void (*setUpDialog)(HWND dialog, DWORD shellFlags) = nullptr;
+    HWND taskBar = nullptr;
+    bool fullScreen = false;
+};
+
 // Day is a DayNumber or 0 for today; the font is accepted and not used. The chosen DayNumber,
-// or 0 when the dialog was closed with OK or Cancel.
-DayNumber OpenCalendar(HINSTANCE instance, HWND owner, DayNumber day, const FontSpec& font);
+// or 0 when the dialog was closed with OK or Cancel. `host` is used only while the dialog runs.
+DayNumber RunCalendarDialog(HINSTANCE instance, HWND owner, DayNumber day, const FontSpec& font,
+                            const CalendarHost& host);
 INT_PTR CalendarDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 void SetDisplayedDay(DayNumber day, bool mark);
 void ChangeDisplayedMonth();

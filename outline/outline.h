@@ -52,6 +52,11 @@ enum class OutlineFree { kKeepObject, kFreeObject };
 // A save-expansion list: (key, expanded bit as 0 or 0x40) pairs closed by one zero.
 using ExpansionList = std::unique_ptr<uint16_t[], FreeBytes>;
 
+// The allocation for a view's own blocks (the view, rows, fonts, expansion lists), released with
+// free(). The reader's guarded one answers null only after it has begun shutting the program
+// down in order.
+using OutlineAllocFn = void* (*)(size_t size);
+
 struct OutlineView {
     OutlineRow* rows = nullptr;  // capacity + 1 rows, owned
     HDC dc = nullptr;            // not owned
@@ -68,10 +73,12 @@ struct OutlineView {
     uint16_t capacity = 0;
     uint16_t maxTop = 0;
     const HBITMAP* glyphs = nullptr;  // 201 collapsed, 202 expanded, 203 page; lent
+    OutlineAllocFn alloc = AllocBytes;  // for every block of the view, from Create on
 
-    // rect: left, top, right, bottom. Null without a device context or memory.
+    // rect: left, top, right, bottom. Null without a device context or memory. A null `alloc`
+    // is AllocBytes.
     static OutlineView* Create(HDC dc, const RECT& rect, const FontSpec& font, int capacity,
-                               const HBITMAP* glyphs);
+                               const HBITMAP* glyphs, OutlineAllocFn alloc = AllocBytes);
     // Takes `data` when it is laid out (or when laying it out ran out of memory); returns a
     // build status. No data: kOutlineNoData, and with kReplace the held data is dropped.
     static int Build(OutlineView* view, OutlineData data, OutlineReplace replace);
@@ -93,14 +100,11 @@ struct OutlineView {
     static HFONT SelectFont(OutlineView* view, int style, bool colour);
 };
 
-// The guarded allocation for views, rows, fonts and expansion lists (the reader's shuts the
-// program down in order when memory runs out); AllocBytes until set.
-void SetOutlineAllocator(void* (*alloc)(size_t size));
-
 // What the Index dialog needs of the reader.
 struct IndexHost {
     std::span<const uint16_t> bookmarks;
     const HBITMAP* glyphs = nullptr;  // three
+    OutlineAllocFn alloc = nullptr;   // the view's allocation; null: AllocBytes
     void (*setUpDialog)(HWND dialog, DWORD shellFlags) = nullptr;
     HWND taskBar = nullptr;  // hidden on activation in full-screen mode
     bool fullScreen = false;

@@ -8,8 +8,6 @@
 
 namespace {
 
-void* (*g_alloc)(size_t) = AllocBytes;
-
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr int kGrowRows = 128;
@@ -40,8 +38,8 @@ void ShowItem(OutlineView* v, int row) {
     }
 }
 
-OutlineRow* NewRows(int capacity) {
-    auto* rows = static_cast<OutlineRow*>(g_alloc(sizeof(OutlineRow) * (capacity + 1)));
+OutlineRow* NewRows(OutlineAllocFn alloc, int capacity) {
+    auto* rows = static_cast<OutlineRow*>(alloc(sizeof(OutlineRow) * (capacity + 1)));
     if (rows) std::memset(rows, 0, sizeof(OutlineRow) * (capacity + 1));
     return rows;
 }
@@ -64,21 +62,21 @@ void DrawGlyph(OutlineView* v, const OutlineRow& row, int y) {
 
 }  // namespace
 
-void SetOutlineAllocator(void* (*alloc)(size_t)) { g_alloc = alloc ? alloc : AllocBytes; }
-
 OutlineView* OutlineView::Create(HDC dc, const RECT& rect, const FontSpec& font, int capacity,
-                                 const HBITMAP* glyphs) {
+                                 const HBITMAP* glyphs, OutlineAllocFn alloc) {
     if (!dc) return nullptr;
-    void* block = g_alloc(sizeof(OutlineView));
+    if (!alloc) alloc = AllocBytes;
+    void* block = alloc(sizeof(OutlineView));
     if (!block) return nullptr;
     auto* v = new (block) OutlineView;
+    v->alloc = alloc;
     v->dc = dc;
     v->fontRecord = font;
     v->glyphs = glyphs;
     v->rect = {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
     capacity = std::clamp(capacity, 0, kMaxCapacity);
     if (capacity > 0) {
-        v->rows = NewRows(capacity);
+        v->rows = NewRows(alloc, capacity);
         if (v->rows) v->capacity = static_cast<uint16_t>(capacity);
     }
     return v;
@@ -113,7 +111,7 @@ HFONT OutlineView::SelectFont(OutlineView* v, int style, bool colour) {
         }
     }
     if (!font) {
-        auto* entry = static_cast<FontCacheEntry*>(g_alloc(sizeof(FontCacheEntry)));
+        auto* entry = static_cast<FontCacheEntry*>(v->alloc(sizeof(FontCacheEntry)));
         if (entry) {
             LOGFONTW lf{};
             std::memcpy(lf.lfFaceName, v->fontRecord.faceName, sizeof lf.lfFaceName);
@@ -151,7 +149,7 @@ int Layout(OutlineView* v) {
     if (!v->rows || v->capacity == 0) {
         std::free(v->rows);
         v->capacity = 0;
-        v->rows = NewRows(kGrowRows);
+        v->rows = NewRows(v->alloc, kGrowRows);
         if (!v->rows) return kOutlineNoMemory;
         v->capacity = kGrowRows;
     }
@@ -179,7 +177,7 @@ int Layout(OutlineView* v) {
             if (pos >= length) break;
             if (index == v->capacity) {
                 const int grown = v->capacity + kGrowRows;
-                OutlineRow* rows = grown <= kMaxCapacity ? NewRows(grown) : nullptr;
+                OutlineRow* rows = grown <= kMaxCapacity ? NewRows(v->alloc, grown) : nullptr;
                 if (!rows) {
                     v->rows[index] = OutlineRow{};
                     v->rowCount = static_cast<uint16_t>(index);
@@ -440,7 +438,7 @@ ExpansionList OutlineView::SaveExpansion(OutlineView* v) {
     };
     const size_t pairs = collect(nullptr);
     if (pairs == 0) return nullptr;
-    ExpansionList list(static_cast<uint16_t*>(g_alloc((pairs * 2 + 1) * sizeof(uint16_t))));
+    ExpansionList list(static_cast<uint16_t*>(v->alloc((pairs * 2 + 1) * sizeof(uint16_t))));
     if (!list) return nullptr;
     collect(list.get());
     list[pairs * 2] = 0;

@@ -1,23 +1,37 @@
-// search/ (reader half): the search through the whole book and its dialog.
+// search/ (dialog half): the Search dialog, where the user types the text to look for through
+// the whole book and sets Match Case.
 //
-// FindNext looks for SearchString after the last hit: in the rest of the lesson on screen, then
-// lesson by lesson in the order of the study year (every month with days 1 to 31, keeping the
-// leap flag of the lesson on screen) until the walk comes back to where it started. A hit in
-// another lesson makes its day the current day; the hit is brought to the top of the view,
-// highlighted, under the box with the lesson's title and heading. Nothing is kept between
-// calls but the highlight, so Search Again goes on one byte after the last hit's start.
-// The search text and the Match Case bit live in AppState and persist with the settings.
+// The dialog edits the reader's search text and Match Case bit in place (they persist with the
+// settings) and, on OK, asks the reader to find the next hit; "Not Found!" keeps the dialog
+// open with the text selected. The walk itself is the reader's (it changes the day on show);
+// finding a text in one lesson is the platform-free half (lesson_search.h).
 #pragma once
 
-#include "app/app.h"
-#include "search/lesson_search.h"
+#include <cstdint>
 
-// 1 when a hit is shown; 0 for an empty search text or after "Not Found!" (owned by `owner`).
-int FindNext(HWND owner);
-// The Search dialog (template 115), modal over `owner`.
-void OpenSearchDialog(HWND owner);
-INT_PTR SearchDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
+#include "platform/windows.h"
+#include "search/lesson_search.h"
 
 constexpr int kSearchDialogId = 115;
 constexpr int kSearchEditId = 1013;
 constexpr int kMatchCaseBoxId = 1014;
+constexpr int kSearchTextSize = 34;  // 33 characters and the zero
+constexpr int kSearchTextChars = kSearchTextSize - 1;
+
+// What the dialog needs of the reader, lent for the length of RunSearchDialog.
+struct SearchHost {
+    char* text = nullptr;        // kSearchTextSize bytes, zero-terminated; read and written
+    uint32_t* flags = nullptr;   // holds the Match Case bit; read and written
+    uint32_t matchCaseFlag = 0;  // that bit
+    // The reader's search from the last hit, owned by `owner` (its "Not Found!" box): 1 when a
+    // hit is shown, 0 otherwise.
+    int (*findNext)(HWND owner) = nullptr;
+    HWND mainWindow = nullptr;  // whose input panel button the dialog shows and hides
+    bool allowSip = false;      // the input panel button may come up while the dialog is active
+    HWND taskBar = nullptr;     // hidden on activation in full-screen mode
+    bool fullScreen = false;
+};
+
+// The Search dialog (template kSearchDialogId), modal over `owner`.
+void RunSearchDialog(HINSTANCE instance, HWND owner, const SearchHost& host);
+INT_PTR SearchDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -5,9 +5,6 @@
 
 namespace {
 
-GuardedAllocFn g_alloc = AllocBytes;
-HWND g_messageOwner = nullptr;
-
 // Units before the zero that ends `text`.
 size_t UnitCount(const char16_t* text) {
     size_t n = 0;
@@ -17,19 +14,15 @@ size_t UnitCount(const char16_t* text) {
 
 }  // namespace
 
-void SetClipboardExportHost(GuardedAllocFn alloc, HWND messageOwner) {
-    g_alloc = alloc ? alloc : AllocBytes;
-    g_messageOwner = messageOwner;
-}
-
-ExportBuffer AllocExportBuffer(std::span<const uint8_t> lesson, size_t* sizeBytes) {
+ExportBuffer AllocExportBuffer(GuardedAllocFn alloc, std::span<const uint8_t> lesson,
+                               size_t* sizeBytes) {
     const size_t size = ExportBufferSize(lesson);
-    ExportBuffer buffer(static_cast<char16_t*>(g_alloc(size)));
+    ExportBuffer buffer(static_cast<char16_t*>(alloc(size)));
     *sizeBytes = buffer ? size : 0;
     return buffer;
 }
 
-ExportBuffer ReadClipboardText(size_t* lengthBytes, bool* outOfMemory) {
+ExportBuffer ReadClipboardText(GuardedAllocFn alloc, size_t* lengthBytes, bool* outOfMemory) {
     *lengthBytes = 0;
     if (outOfMemory) *outOfMemory = false;
     if (!OpenClipboard(nullptr)) return nullptr;
@@ -41,7 +34,7 @@ ExportBuffer ReadClipboardText(size_t* lengthBytes, bool* outOfMemory) {
     const size_t length = UnitCount(text) * 2;
     // One unit more than the copy needs, so that an empty text still gets a
     // block and a null block always means that memory ran out.
-    ExportBuffer copy(static_cast<char16_t*>(g_alloc(length + 2)));
+    ExportBuffer copy(static_cast<char16_t*>(alloc(length + 2)));
     if (copy) {
         std::memcpy(copy.get(), text, length);
         copy[length / 2] = 0;
@@ -53,12 +46,12 @@ ExportBuffer ReadClipboardText(size_t* lengthBytes, bool* outOfMemory) {
     return copy;
 }
 
-void PutClipboardText(const char16_t* text, ClipboardMode mode) {
+void PutClipboardText(GuardedAllocFn alloc, const char16_t* text, ClipboardMode mode) {
     size_t oldBytes = 0;
     ExportBuffer old;
     if (mode == ClipboardMode::kAppend) {
         bool outOfMemory = false;
-        old = ReadClipboardText(&oldBytes, &outOfMemory);
+        old = ReadClipboardText(alloc, &oldBytes, &outOfMemory);
         // The guarded allocation has begun the shutdown: writing the lesson alone now would
         // throw away what the user had on the clipboard.
         if (outOfMemory) return;
@@ -84,18 +77,20 @@ void PutClipboardText(const char16_t* text, ClipboardMode mode) {
     CloseClipboard();
 }
 
-int TextView::CopyToClipboard(TextView* view, int append) {
+int TextView::CopyToClipboard(TextView* view, int append, const ClipboardExportHost& host) {
     if (!view) return kViewMissing;
     if (!view->text || view->textLength == 0) return 0;
+    const GuardedAllocFn alloc = host.alloc ? host.alloc : AllocBytes;
     const std::span<const uint8_t> lesson(view->text.get(), view->textLength);
     size_t size = 0;
-    ExportBuffer buffer = AllocExportBuffer(lesson, &size);
+    ExportBuffer buffer = AllocExportBuffer(alloc, lesson, &size);
     if (!buffer) return 0;  // the guarded allocation is shutting the program down
     if (ConvertForExport(lesson, buffer.get(), size) == kExportOk) {
-        PutClipboardText(buffer.get(), append ? ClipboardMode::kAppend : ClipboardMode::kReplace);
+        PutClipboardText(alloc, buffer.get(),
+                         append ? ClipboardMode::kAppend : ClipboardMode::kReplace);
     } else {
         // The size rule leaves room for every lesson; this only guards against a broken rule.
-        MessageBoxW(g_messageOwner, u"(obuf > (start + size))", u"", MB_OK);
+        MessageBoxW(host.messageOwner, u"(obuf > (start + size))", u"", MB_OK);
     }
     return 0;
 }

@@ -66,6 +66,8 @@ enum class ScrollRepaint { kNo, kYes };
 enum class ScrollClamp { kNo, kYes };
 enum class DestroyView { kKeepObject, kFreeObject };
 
+struct ClipboardExportHost;  // clipboard_export.h
+
 struct TextView {
     LineEntry* lines = nullptr;  // capacity + 1 entries, owned
     HDC dc = nullptr;            // the main window's context, not owned
@@ -126,8 +128,9 @@ struct TextView {
     static void DrawSearchCaption(TextView* view);
 
     // The lesson as plain text on the clipboard, replacing its text (append 0) or after it
-    // (append 1); see clipboard_export.h. Nothing happens without a lesson.
-    static int CopyToClipboard(TextView* view, int append);
+    // (append 1), with the allocation and message owner `host` lends; see clipboard_export.h.
+    // Nothing happens without a lesson.
+    static int CopyToClipboard(TextView* view, int append, const ClipboardExportHost& host);
 };
 
 // The title (a first record of style exactly 0xCC) and the heading (a record of style exactly

@@ -43,7 +43,7 @@ class CalendarDialogTest : public ::testing::Test {
         velin::platform::StopPlatform();
     }
 
-    // What OpenCalendar and the dialog's start do, without the modal loop.
+    // What RunCalendarDialog and the dialog's start do, without the modal loop.
     void Open(DayNumber day) {
         CalendarState& s = CurrentCalendarState();
         if (s.boldFont) DeleteObject(s.boldFont);

@@ -18,7 +18,7 @@ class ClipboardExportTest : public ViewTest {
     void SetUp() override {
         ViewTest::SetUp();
         ResetClipboard();
-        SetClipboardExportHost(nullptr, hwnd_);
+        host_.messageOwner = hwnd_;
     }
     void TearDown() override {
         FailNextAllocations(0, 0);
@@ -43,6 +43,8 @@ class ClipboardExportTest : public ViewTest {
         std::u16string text;
         return PeekClipboardText(&text) ? text : u"<none>";
     }
+
+    ClipboardExportHost host_;
 };
 
 const Bytes kAbc = Lesson({Record(0x81, 0x00, "abc")});
@@ -66,7 +68,7 @@ TEST_F(ClipboardExportTest, CopyReplacesAndAppendAddsWithoutSeparator) {
     for (const auto& c : kCases) {
         ResetClipboard();
         if (c.before != u"<none>") PutText(c.before);
-        EXPECT_EQ(TextView::CopyToClipboard(view, c.append), 0) << c.name;
+        EXPECT_EQ(TextView::CopyToClipboard(view, c.append, host_), 0) << c.name;
         EXPECT_EQ(Clipboard(), c.after) << c.name;
         EXPECT_TRUE(OpenClipboard(nullptr)) << c.name << ": the clipboard was left open";
         CloseClipboard();
@@ -75,16 +77,16 @@ TEST_F(ClipboardExportTest, CopyReplacesAndAppendAddsWithoutSeparator) {
 
 TEST_F(ClipboardExportTest, BookBytesReachTheClipboardAsTheirOwnCodeUnits) {
     TextView* view = ViewOf(Lesson({Record(0x22, 0x00, "\xD5\xE0"), Record(0xC7, 0x00)}));
-    TextView::CopyToClipboard(view, 0);
+    TextView::CopyToClipboard(view, 0, host_);
     // One line end for the record without gap, two for the empty rule with its gap bit.
     EXPECT_EQ(Clipboard(), u"\u00D5\u00E0\r\n\r\n\r\n");
 }
 
 TEST_F(ClipboardExportTest, WithoutViewOrLessonNothingChanges) {
     PutText(u"kept");
-    EXPECT_EQ(TextView::CopyToClipboard(nullptr, 0), kViewMissing);
+    EXPECT_EQ(TextView::CopyToClipboard(nullptr, 0, host_), kViewMissing);
     TextView* empty = MakeView(RECT{0, 0, kWindowWidth, kWindowHeight});
-    EXPECT_EQ(TextView::CopyToClipboard(empty, 0), 0);
+    EXPECT_EQ(TextView::CopyToClipboard(empty, 0, host_), 0);
     EXPECT_EQ(Clipboard(), u"kept");
 }
 
@@ -104,7 +106,7 @@ TEST_F(ClipboardExportTest, AnAllocationFailureLeavesTheClipboardAsItWas) {
     for (const auto& c : kCases) {
         PutText(u"kept");
         FailNextAllocations(c.skip, 1);
-        TextView::CopyToClipboard(view, c.append);
+        TextView::CopyToClipboard(view, c.append, host_);
         FailNextAllocations(0, 0);
         EXPECT_EQ(Clipboard(), u"kept") << c.name;
     }
@@ -114,7 +116,7 @@ TEST_F(ClipboardExportTest, AClipboardHeldOpenIsLeftAlone) {
     PutText(u"kept");
     TextView* view = ViewOf(kAbc);
     ASSERT_TRUE(OpenClipboard(nullptr));  // someone else holds it
-    TextView::CopyToClipboard(view, 1);
+    TextView::CopyToClipboard(view, 1, host_);
     CloseClipboard();
     EXPECT_EQ(Clipboard(), u"kept");
 }
