@@ -30,8 +30,9 @@ TEST(TextConversions, ReplaceWhatCannotBeConverted) {
         {std::u16string(1, char16_t(0xD800)), "\xEF\xBF\xBD"},  // unpaired high surrogate
         {std::u16string(1, char16_t(0xDC00)), "\xEF\xBF\xBD"},  // low surrogate first
         // A high surrogate followed by another unit: the other unit is kept.
-        {std::u16string{char16_t(0xD83D), u'a'}, "\xEF\xBF\xBD"
-                                                 "a"},
+        {std::u16string{char16_t(0xD83D), u'a'},
+         "\xEF\xBF\xBD"
+         "a"},
     };
     for (const auto& c : kCases) EXPECT_EQ(Utf16ToUtf8(c.wide), c.utf8);
     EXPECT_EQ(Utf16ToUtf8(u"a\r\nb\r", LineEnds::kLf), "a\nb\r");  // a lone CR is kept
