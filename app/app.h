@@ -201,3 +201,6 @@ int ReaderMain(HINSTANCE instance, const char16_t* commandLine, int show,
                StartPlatformFn startPlatform);
 // The `print state` line of scripts (without "state ").
 std::string AppStateLine();
+// The book's complaint about a lesson that does not expand: a message box without a caption.
+// Passed to every LoadLesson of the reader.
+void ShowBookError(const char* message);

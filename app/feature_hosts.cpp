@@ -27,6 +27,7 @@ DayCode OpenIndex(HWND owner, DayCode lesson, const FontSpec& font) {
     host.setUpDialog = SetUpDialog;
     host.taskBar = g_switches.taskBar;
     host.fullScreen = g_switches.FullScreen != 0;
+    host.reportBookError = ShowBookError;
     return OpenIndexDialog(g_app.instance, owner, lesson, font, host);
 }
 

@@ -55,7 +55,7 @@ int FindNext(HWND owner) {
         if (code == start) break;
         int reason = 0;
         size_t length = 0;
-        ByteBuffer lesson = LoadLesson(code, &reason, &length);
+        ByteBuffer lesson = LoadLesson(code, &reason, &length, ShowBookError);
         if (!lesson) continue;
         const std::span<const uint8_t> bytes(lesson.get(), length);
         const size_t hit = SearchLessonText(bytes, 0, SearchText(), CurrentMatchCase());

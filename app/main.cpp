@@ -10,11 +10,10 @@
 #include <cstring>
 #include <iostream>
 #include <string>
-#include <vector>
 
 #include "app/app.h"
 #include "resources/builtin_book.h"
-#include "tools/book_tool.h"
+#include "tools/day_text.h"
 
 namespace {
 
@@ -91,12 +90,7 @@ int main(int argc, char** argv) {
     if (!g_options.headless && !velin::platform::DesktopAvailable()) {
         // No screen: the lesson as text, as `velin-book lesson` prints it. No day is pinned
         // without the reader's window, so it is today's (or --date's).
-        std::vector<std::string> args = {"lesson", date.empty() ? "today" : date};
-        if (!book.empty()) {
-            args.push_back("--book");
-            args.push_back(book);
-        }
-        return RunBookTool(args, std::cin, std::cout, std::cerr);
+        return PrintLessonOfDay(date.empty() ? "today" : date, book, std::cout, std::cerr);
     }
 
     if (!InstallBook(book, &error)) {

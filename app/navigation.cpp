@@ -12,7 +12,7 @@ namespace {
 ByteBuffer LoadCurrentLesson(size_t* length) {
     if (IsLeapScheduleYear() == 0) return nullptr;
     int reason = 0;
-    return LoadLesson(g_app.Lesson, &reason, length);
+    return LoadLesson(g_app.Lesson, &reason, length, ShowBookError);
 }
 
 }  // namespace

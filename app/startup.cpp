@@ -40,13 +40,6 @@ CalendarDate PlatformToday() {
     return CalendarDate{now.wMonth, now.wDay, now.wYear};
 }
 
-// The decompressor's complaint goes to a message box without a caption.
-void ReportBookError(const char* message) {
-    std::u16string text;
-    for (const char* p = message; *p; ++p) text.push_back(static_cast<unsigned char>(*p));
-    MessageBoxW(nullptr, text.c_str(), u"", MB_OK);
-}
-
 // A running copy hands over: Today when it is in front, else it is brought to the front.
 bool HandOverToRunningCopy() {
     HWND running = FindWindowW(kMainClassName, kMainTitle);
@@ -67,6 +60,12 @@ std::string Hex(uint32_t value, int digits) {
 }
 
 }  // namespace
+
+void ShowBookError(const char* message) {
+    std::u16string text;
+    for (const char* p = message; *p; ++p) text.push_back(static_cast<unsigned char>(*p));
+    MessageBoxW(nullptr, text.c_str(), u"", MB_OK);
+}
 
 bool TranslateAppAccelerator(HWND window, const MSG* msg) {
     if (!window || !msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) {
@@ -134,7 +133,6 @@ int ReaderMain(HINSTANCE instance, const char16_t* commandLine, int show,
         if (g_switches.taskBar) g_switches.taskBarWasVisible = IsWindowVisible(g_switches.taskBar);
     }
     SetTodaySource(PlatformToday);
-    SetBookErrorReporter(ReportBookError);
     velin::platform::SetStateHook(AppStateLine);
 
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};

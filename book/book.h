@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,19 +17,7 @@
 #include <string>
 #include <vector>
 
-// ---------------------------------------------------------------------------------------------
-// Memory. Every buffer the book store hands out comes from AllocBytes, so that tests can make
-// an allocation fail; it is released with free() (the ordinary release operation).
-
-void* AllocBytes(size_t size);
-// Tests only: the next `count` calls to AllocBytes after `skip` successful ones return null.
-void FailNextAllocations(int skip, int count);
-
-struct FreeBytes {
-    void operator()(void* p) const { std::free(p); }
-};
-// A buffer whose ownership passes from the book store to its caller (and on to the text view).
-using ByteBuffer = std::unique_ptr<uint8_t[], FreeBytes>;
+#include "base/base.h"  // AllocBytes and ByteBuffer: every buffer handed out comes from there
 
 // ---------------------------------------------------------------------------------------------
 // Keys and reason codes of the lesson lookup.
@@ -53,10 +40,11 @@ constexpr size_t kZeroTail = 8;
 
 // The message shown when a chunk does not expand to its stated length.
 constexpr const char* kUnCompressErrorText = "UnCompress() buffer error!";
-// Whoever reports errors (the reader shows a message box, the tool prints) installs a
-// reporter; by default the message goes to standard error.
+// Whoever reports errors passes a reporter to the calls that may give this message (the
+// reader shows a message box, the tool prints). By default, and for a null reporter, the
+// message goes to standard error.
 using BookErrorReporter = void (*)(const char* message);
-void SetBookErrorReporter(BookErrorReporter reporter);
+void ReportToStandardError(const char* message);
 
 // ---------------------------------------------------------------------------------------------
 // Decompression.
@@ -77,9 +65,10 @@ DecodeResult PalmDocDecode(std::span<const uint8_t> in, std::span<uint8_t> out);
 
 // Expands one chunk of N compressed bytes into a new buffer of U + kZeroTail bytes.
 // Returns null on failure and stores the reason (when `reason` is given): 4 for no data or
-// U = 0, 2 when the buffer cannot be allocated, 5 (after reporting kUnCompressErrorText)
-// when the data does not fill exactly U bytes or holds a bad back-reference.
-ByteBuffer UnCompress(const uint8_t* data, size_t n, size_t u, int* reason = nullptr);
+// U = 0, 2 when the buffer cannot be allocated, 5 (after passing kUnCompressErrorText to
+// `report`) when the data does not fill exactly U bytes or holds a bad back-reference.
+ByteBuffer UnCompress(const uint8_t* data, size_t n, size_t u, int* reason = nullptr,
+                      BookErrorReporter report = ReportToStandardError);
 
 // ---------------------------------------------------------------------------------------------
 // Compression (used by the book build).
@@ -89,21 +78,6 @@ enum class ParseMode { kGreedy, kOptimal };
 // size over all parses the format allows; kGreedy takes the longest match at each step.
 std::vector<uint8_t> PalmDocCompress(std::span<const uint8_t> in,
                                      ParseMode mode = ParseMode::kOptimal);
-
-// ---------------------------------------------------------------------------------------------
-// Resources: where the lookup finds its raw-data (RCDATA) resources. The reader and the tool
-// install the book they use (the built-in one or the one --book names).
-
-enum class ResourceStatus { kFound, kMissing, kUnloadable };
-class RcDataSource {
-public:
-    virtual ~RcDataSource() = default;
-    // On kFound, `out` views the resource's bytes, valid as long as the source lives.
-    virtual ResourceStatus Find(uint32_t id, std::span<const uint8_t>* out) const = 0;
-};
-// The source LoadLesson reads; null until one is installed (then every lookup gives reason 1).
-void SetRcDataSource(const RcDataSource* source);
-const RcDataSource* GetRcDataSource();
 
 // ---------------------------------------------------------------------------------------------
 // Lesson packs.
@@ -150,13 +124,16 @@ struct LessonLocation {
 bool LocateLesson(int key, LessonLocation* out);
 
 // Finds the lesson (a DayCode) or the table of contents (kContentsKey) in the installed
-// source and expands it. Returns the U bytes plus kZeroTail zero bytes, owned by the caller,
-// or null; for a key above 0 the reason is then stored (when given). For a key of 0 or below,
-// and on success, the reason is left as it was.
+// source (SetRcDataSource; without one every lookup gives reason 1) and expands it. Returns
+// the U bytes plus kZeroTail zero bytes, owned by the caller, or null; for a key above 0 the
+// reason is then stored (when given). For a key of 0 or below, and on success, the reason is
+// left as it was.
 ByteBuffer LoadLesson(int key, int* reason = nullptr);
 // The same, and on success stores U, the number of expanded bytes before the zero tail, in
-// `*length` (when given), so that a caller can bound its walk over the buffer.
-ByteBuffer LoadLesson(int key, int* reason, size_t* length);
+// `*length` (when given), so that a caller can bound its walk over the buffer. A chunk that
+// does not expand is reported through `report` (see UnCompress).
+ByteBuffer LoadLesson(int key, int* reason, size_t* length,
+                      BookErrorReporter report = ReportToStandardError);
 
 // ---------------------------------------------------------------------------------------------
 // The book file (.vbk): "VELINBK1", a 32-bit little-endian resource count, then for each

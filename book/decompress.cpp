@@ -14,7 +14,6 @@
 #include <cstring>
 
 #include "book/book.h"
-#include "book/internal.h"
 
 namespace {
 
@@ -148,7 +147,8 @@ DecodeResult PalmDocDecode(std::span<const uint8_t> in, std::span<uint8_t> out) 
     return Decode(in.data(), in.size(), out.data(), out.size(), out.size());
 }
 
-ByteBuffer UnCompress(const uint8_t* data, size_t n, size_t u, int* reason) {
+ByteBuffer UnCompress(const uint8_t* data, size_t n, size_t u, int* reason,
+                      BookErrorReporter report) {
     if (data == nullptr || n == 0 || u == 0) {
         if (reason) *reason = kReasonNoData;
         return nullptr;
@@ -165,7 +165,7 @@ ByteBuffer UnCompress(const uint8_t* data, size_t n, size_t u, int* reason) {
     DecodeResult result = Decode(data, n, buffer.get(), u, u + kZeroTail);
     if (result.status != DecodeStatus::kOk) {
         buffer.reset();
-        ReportBookError(kUnCompressErrorText);
+        (report ? report : ReportToStandardError)(kUnCompressErrorText);
         if (reason) *reason = kReasonBadData;
         return nullptr;
     }

@@ -160,7 +160,7 @@ bool LocateLesson(int key, LessonLocation* out) {
 
 ByteBuffer LoadLesson(int key, int* reason) { return LoadLesson(key, reason, nullptr); }
 
-ByteBuffer LoadLesson(int key, int* reason, size_t* length) {
+ByteBuffer LoadLesson(int key, int* reason, size_t* length, BookErrorReporter report) {
     LessonLocation where;
     if (!LocateLesson(key, &where)) return nullptr;
     auto fail = [reason](int code) {
@@ -187,7 +187,8 @@ ByteBuffer LoadLesson(int key, int* reason, size_t* length) {
     ChunkInfo chunk;
     for (int i = where.chunkIndex; cursor.Next(&chunk); i--) {
         if (i == 0) {
-            ByteBuffer lesson = UnCompress(pack.data() + chunk.offset, chunk.n, chunk.u, reason);
+            ByteBuffer lesson = UnCompress(pack.data() + chunk.offset, chunk.n, chunk.u,
+                                           reason, report);
             if (lesson && length) *length = chunk.u;
             return lesson;
         }

@@ -95,10 +95,8 @@ inline int FuzzUnCompress(const uint8_t* data, size_t size) {
     size_t u = data[0] | data[1] << 8;
     const uint8_t* in = data + 2;
     size_t n = size - 2;
-    SetBookErrorReporter(Quiet);
     int reason = 0;
-    ByteBuffer out = UnCompress(n ? in : nullptr, n, u, &reason);
-    SetBookErrorReporter(nullptr);
+    ByteBuffer out = UnCompress(n ? in : nullptr, n, u, &reason, Quiet);
 
     std::vector<uint8_t> plain(u);
     DecodeResult r = PalmDocDecode(std::span<const uint8_t>(in, n), plain);
@@ -139,7 +137,6 @@ inline int FuzzLoadLesson(const uint8_t* data, size_t size) {
     auto book = BookFile::Parse(std::span<const uint8_t>(data, size), &error);
     if (!book) return 0;
     SetRcDataSource(&*book);
-    SetBookErrorReporter(Quiet);
 
     std::vector<int> keys = {kContentsKey, 0x0101, 0x1000, 0x1FFF, 0x7FFF};
     for (int month = 1; month <= 13; month++) {
@@ -148,7 +145,7 @@ inline int FuzzLoadLesson(const uint8_t* data, size_t size) {
     for (int key : keys) {
         int reason = 0;
         size_t length = 0;
-        ByteBuffer lesson = LoadLesson(key, &reason, &length);
+        ByteBuffer lesson = LoadLesson(key, &reason, &length, Quiet);
         if (!lesson) {
             Check(reason >= 1 && reason <= 5);
             continue;
@@ -171,7 +168,6 @@ inline int FuzzLoadLesson(const uint8_t* data, size_t size) {
             WalkLessonRecords(lesson.get(), u + kZeroTail);
         }
     }
-    SetBookErrorReporter(nullptr);
     SetRcDataSource(nullptr);
     return 0;
 }

@@ -5,3 +5,4 @@ velin_add_fuzzer(registry SOURCES
     ${PROJECT_SOURCE_DIR}/platform/registry.cpp
     ${PROJECT_SOURCE_DIR}/platform/shell.cpp)
 target_include_directories(registry PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(registry PRIVATE velin::base velin::calendar_core)

@@ -5,3 +5,4 @@ velin_add_fuzzer(platform_script SOURCES
     ${PROJECT_SOURCE_DIR}/platform/script_parse.cpp
     ${PROJECT_SOURCE_DIR}/platform/shell.cpp)
 target_include_directories(platform_script PRIVATE ${PROJECT_SOURCE_DIR})
+target_link_libraries(platform_script PRIVATE velin::base velin::calendar_core)

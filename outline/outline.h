@@ -108,6 +108,7 @@ struct IndexHost {
     void (*setUpDialog)(HWND dialog, DWORD shellFlags) = nullptr;
     HWND taskBar = nullptr;  // hidden on activation in full-screen mode
     bool fullScreen = false;
+    BookErrorReporter reportBookError = nullptr;  // null: standard error
 };
 
 constexpr int kIndexDialogId = 118;

@@ -27,9 +27,9 @@ bool OutlineRecordWalker::Next(OutlineRecord* record) {
     return true;
 }
 
-OutlineData FetchContents() {
+OutlineData FetchContents(BookErrorReporter report) {
     OutlineData data;
-    data.bytes = LoadLesson(kContentsKey, nullptr, &data.size);
+    data.bytes = LoadLesson(kContentsKey, nullptr, &data.size, report);
     if (!data.bytes) data.size = 0;
     return data;
 }

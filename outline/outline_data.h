@@ -70,8 +70,9 @@ class OutlineRecordWalker {
     bool done_ = false;
 };
 
-// The book's table of contents, decoded; empty when the book has none or it is damaged.
-OutlineData FetchContents();
+// The book's table of contents, decoded; empty when the book has none or it is damaged (a
+// chunk that does not expand is reported through `report`, as by LoadLesson).
+OutlineData FetchContents(BookErrorReporter report = ReportToStandardError);
 
 // The "Bookmarks" branch: one entry per bookmarked DayCode (in the list's order) that has a
 // lesson entry in `contents`, labelled as that entry. `contents` may be empty. Empty when

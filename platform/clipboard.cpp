@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "book/book.h"
+#include "base/base.h"
 #include "platform/shell.h"
 
 namespace {

@@ -1,10 +1,11 @@
 #include "platform/resources.h"
 
 #include <array>
+#include <optional>
 #include <span>
 #include <string_view>
 
-#include "book/book.h"
+#include "base/base.h"
 #include "platform/dialog_internal.h"
 #include "platform/shell.h"
 

@@ -1,5 +1,6 @@
 // The script's line parser, kept apart from the runner so that the fuzz target can take it
 // with nothing else of the layer.
+#include "base/base.h"
 #include "platform/script.h"
 
 namespace velin::platform {
@@ -10,17 +11,6 @@ std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
     return s;
-}
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
 }
 
 bool ParseInt(std::string_view s, int lo, int hi, int* out) {
@@ -41,11 +31,11 @@ bool ParseKey(std::string_view name, ScriptCommand* c) {
         const size_t plus = name.find('+');
         if (plus == std::string_view::npos || plus + 1 == name.size()) break;
         const std::string_view mod = name.substr(0, plus);
-        if (EqualNoCase(mod, "ctrl")) {
+        if (EqualsIgnoreAsciiCase(mod, "ctrl")) {
             c->ctrl = true;
-        } else if (EqualNoCase(mod, "alt")) {
+        } else if (EqualsIgnoreAsciiCase(mod, "alt")) {
             c->alt = true;
-        } else if (EqualNoCase(mod, "shift")) {
+        } else if (EqualsIgnoreAsciiCase(mod, "shift")) {
             c->shift = true;
         } else {
             return false;
@@ -61,7 +51,7 @@ bool ParseKey(std::string_view name, ScriptCommand* c) {
                   {"Escape", VK_ESCAPE}, {"Tab", VK_TAB},       {"Backspace", VK_BACK},
                   {"Delete", VK_DELETE}, {"Space", VK_SPACE},   {"Insert", VK_INSERT}};
     for (const auto& k : kNames) {
-        if (EqualNoCase(name, k.name)) {
+        if (EqualsIgnoreAsciiCase(name, k.name)) {
             c->key = k.vk;
             return true;
         }

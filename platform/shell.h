@@ -1,7 +1,7 @@
 // platform/shell.h: the shell and system services — opening an address in the browser, the
 // soft input panel, the settings-change handling, the platform version, the program file's
-// path, the local date and time, the beep and the module instance handle — and the UTF-16 /
-// UTF-8 conversions that every service talking to the desktop shares.
+// path, the local date and time, the beep and the module instance handle. The UTF-16 / UTF-8
+// conversions that every service talking to the desktop uses come with it from base/base.h.
 //
 // The desktop backend installs hooks (the browser, the bell); without them (headless) the
 // calls are recorded, so that scripts and tests can see what the program asked for.
@@ -11,16 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/base.h"
 #include "platform/win_types.h"
-
-// ---------------------------------------------------------------------------------------------
-// Text conversions. Both directions replace what cannot be converted (a lone surrogate, a
-// malformed UTF-8 sequence) by U+FFFD, so a conversion never fails and never stops early.
-
-std::string Utf16ToUtf8(std::u16string_view text);
-std::u16string Utf8ToUtf16(std::string_view text);
-// Strict form for stored data: false (and `out` untouched) when `text` is not valid UTF-8.
-bool DecodeUtf8(std::string_view text, std::u16string* out);
 
 // ---------------------------------------------------------------------------------------------
 // Opening an address.

@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/base.h"
+
 // Style byte bits.
 constexpr uint8_t kStyleFontKeyMask = 0x1F;
 constexpr uint8_t kStyleRuleKey = 0x07;  // font key & 7 == 7: a rule record
@@ -97,9 +99,7 @@ int ConvertForExport(std::span<const uint8_t> lesson, char16_t* buffer, size_t s
 // The export text of a lesson as one string (sized by ExportBufferSize), without its zero.
 std::u16string ExportText(std::span<const uint8_t> lesson);
 
-// UTF-16 text (the export text, a caption widened byte by byte) as UTF-8 for printing.
-// kLf turns each CR LF into LF. Unpaired surrogates become U+FFFD.
-enum class LineEnds { kKeep, kLf };
-std::string Utf16ToUtf8(std::u16string_view text, LineEnds lineEnds = LineEnds::kKeep);
+// UTF-16 text (the export text, a caption widened byte by byte) goes to UTF-8 for printing
+// through Utf16ToUtf8 of base/base.h (LineEnds::kLf turns each CR LF into LF).
 // 8-bit book text (each byte is the code point of the same value) as UTF-8.
 std::string BookTextToUtf8(std::string_view text);

@@ -11,20 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "calendar/hebrew_date.h"
-
-// Exit codes. kExitNoLesson: the date is valid but its day has no lesson in the book.
-constexpr int kExitOk = 0;
-constexpr int kExitFault = 1;
-constexpr int kExitNoLesson = 2;
+#include "tools/day_text.h"  // the exit codes, ParseIsoDate, DateLine, PrintLessonOfDay
 
 // Runs one command line (without the program name) and returns the exit code.
 int RunBookTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
                 std::ostream& err);
-
-// "YYYY-MM-DD" with a year 1 to 9999 and a day that exists in its month.
-bool ParseIsoDate(const std::string& text, CalendarDate* date);
-
-// The line that `dates` prints for a Gregorian date:
-// "YYYY-MM-DD DAYNUMBER M-D-Y 0xCODE CAPTION".
-std::string DateLine(const CalendarDate& date);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/base.h"
 #include "book/book.h"
 
 namespace {
@@ -29,17 +30,6 @@ std::string_view TrimSpaces(std::string_view s) {
         s.remove_suffix(1);
     }
     return s;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-        if (x != y) return false;
-    }
-    return true;
 }
 
 // Digits only, no sign, at most `max`.
@@ -75,13 +65,13 @@ int ParseMonth(std::string_view s) {
     }
     int number;
     if (ParseNumber(compact, 10, 99, &number)) return number >= 1 && number <= 13 ? number : 0;
-    if (EqualsIgnoreCase(compact, "AdarI")) return 12;
+    if (EqualsIgnoreAsciiCase(compact, "AdarI")) return 12;
     for (int m = 1; m <= 13; ++m) {
         std::string name;
         for (const char* p = kMonthNames[m]; *p; ++p) {
             if (*p != ' ') name.push_back(*p);
         }
-        if (EqualsIgnoreCase(compact, name)) return m;
+        if (EqualsIgnoreAsciiCase(compact, name)) return m;
     }
     return 0;
 }

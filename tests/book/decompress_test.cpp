@@ -15,14 +15,8 @@ void Record(const char* message) { reported.emplace_back(message); }
 
 class UnCompressTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        reported.clear();
-        SetBookErrorReporter(Record);
-    }
-    void TearDown() override {
-        SetBookErrorReporter(nullptr);
-        FailNextAllocations(0, 0);
-    }
+    void SetUp() override { reported.clear(); }
+    void TearDown() override { FailNextAllocations(0, 0); }
 };
 
 using Bytes = std::vector<uint8_t>;
@@ -63,7 +57,7 @@ TEST_F(UnCompressTest, Cases) {
         reported.clear();
         int reason = -1;
         ByteBuffer got = UnCompress(c.in.empty() ? nullptr : c.in.data(), c.in.size(), c.u,
-                                    &reason);
+                                    &reason, Record);
         if (c.reason == 0) {
             ASSERT_TRUE(got);
             EXPECT_EQ(reason, -1) << "reason changed on success";
@@ -88,21 +82,21 @@ TEST_F(UnCompressTest, AllocationFailureIsReasonTwoWithoutMessage) {
     const uint8_t in[] = {0x61};
     FailNextAllocations(0, 1);
     int reason = 0;
-    EXPECT_FALSE(UnCompress(in, 1, 1, &reason));
+    EXPECT_FALSE(UnCompress(in, 1, 1, &reason, Record));
     EXPECT_EQ(reason, kReasonEmptyResource);
     EXPECT_TRUE(reported.empty());
     // The failure was for one allocation only.
-    EXPECT_TRUE(UnCompress(in, 1, 1, &reason));
+    EXPECT_TRUE(UnCompress(in, 1, 1, &reason, Record));
     // A length whose buffer size would wrap around.
     reason = 0;
-    EXPECT_FALSE(UnCompress(in, 1, SIZE_MAX - 3, &reason));
+    EXPECT_FALSE(UnCompress(in, 1, SIZE_MAX - 3, &reason, Record));
     EXPECT_EQ(reason, kReasonEmptyResource);
 }
 
 TEST_F(UnCompressTest, NoPlaceForReason) {
     const uint8_t in[] = {0x61};
-    EXPECT_FALSE(UnCompress(in, 1, 2));
-    EXPECT_FALSE(UnCompress(in, 0, 2));
+    EXPECT_FALSE(UnCompress(in, 1, 2, nullptr, Record));
+    EXPECT_FALSE(UnCompress(in, 0, 2, nullptr, Record));
 }
 
 TEST(PalmDocDecode, AgreesWithByteAtATimeDecoding) {

@@ -139,11 +139,9 @@ protected:
         book_ = BookFile::Parse(WriteBookFile(resources), &error);
         ASSERT_TRUE(book_) << error;
         SetRcDataSource(&*book_);
-        SetBookErrorReporter([](const char*) {});
     }
     void TearDown() override {
         SetRcDataSource(nullptr);
-        SetBookErrorReporter(nullptr);
         FailNextAllocations(0, 0);
     }
 
@@ -247,7 +245,7 @@ TEST(LoadLesson, DamagedPacks) {
         {"U of 0", with([&](Bytes& p) { p[second + 2] = p[second + 3] = 0; }), 2, kReasonNoData},
         {"U beyond the data", longU, 2, kReasonBadData},
     };
-    SetBookErrorReporter([](const char*) {});
+    static int reports;
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.name);
         std::string error;
@@ -255,8 +253,12 @@ TEST(LoadLesson, DamagedPacks) {
         ASSERT_TRUE(book) << error;
         SetRcDataSource(&*book);
         int reason = 0;
-        ByteBuffer lesson = LoadLesson(0x1100 + c.day, &reason);
+        reports = 0;
+        ByteBuffer lesson =
+            LoadLesson(0x1100 + c.day, &reason, nullptr, [](const char*) { ++reports; });
         EXPECT_EQ(reason, c.reason);
+        // Only data that does not expand reaches the caller's reporter, once.
+        EXPECT_EQ(reports, c.reason == kReasonBadData ? 1 : 0);
         if (c.reason == 0) {
             ASSERT_TRUE(lesson);
             Bytes expected = DayLesson(1, c.day);
@@ -266,7 +268,6 @@ TEST(LoadLesson, DamagedPacks) {
         }
         SetRcDataSource(nullptr);
     }
-    SetBookErrorReporter(nullptr);
 }
 
 }  // namespace

@@ -161,24 +161,6 @@ TEST(ShellTest, FixedDatesAndTheirWeekdays) {
     EXPECT_LE(now.wDayOfWeek, 6);
 }
 
-TEST(ShellTest, ConversionsReplaceWhatCannotBeConverted) {
-    const struct {
-        std::u16string wide;
-        std::string utf8;
-    } kCases[] = {
-        {u"\u00D5", "\xC3\x95"},
-        {u"\U0001F600", "\xF0\x9F\x98\x80"},
-        {std::u16string(1, char16_t(0xD800)), "\xEF\xBF\xBD"},  // unpaired surrogate
-    };
-    for (const auto& c : kCases) EXPECT_EQ(Utf16ToUtf8(c.wide), c.utf8);
-    EXPECT_EQ(Utf8ToUtf16("a\xC0\x80z"), u"a\uFFFD\uFFFDz");        // an overlong zero
-    EXPECT_EQ(Utf8ToUtf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD");  // an encoded surrogate
-    EXPECT_EQ(Utf8ToUtf16("\xE2\x82"), u"\uFFFD\uFFFD");            // cut short
-    std::u16string out = u"kept";
-    EXPECT_FALSE(DecodeUtf8("\xFF", &out));
-    EXPECT_EQ(out, u"kept");
-}
-
 int gBeeps = 0;
 TEST(ShellTest, MessageBeepRingsTheBellWhenThereIsOne) {
     EXPECT_TRUE(MessageBeep(0));
