@@ -114,14 +114,6 @@ BOOL SetForegroundWindow(HWND hwnd) {
 
 HWND GetActiveWindow() { return ToHandle(S().active); }
 
-HWND SetActiveWindow(HWND hwnd) {
-    HWND old = ToHandle(S().active);
-    Window* w = LookupWindow(hwnd);
-    if (!w) return nullptr;
-    Activate(TopLevelOf(w));
-    return old;
-}
-
 HWND GetFocus() { return ToHandle(S().focus); }
 
 HWND SetFocus(HWND hwnd) {

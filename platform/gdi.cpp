@@ -176,17 +176,6 @@ HBRUSH CreateSolidBrush(COLORREF color) {
     return reinterpret_cast<HBRUSH>(static_cast<GdiObject*>(b));
 }
 
-HBRUSH GetSysColorBrush(int index) {
-    static std::map<int, HBRUSH> brushes;
-    index &= ~SYS_COLOR_INDEX_FLAG;
-    auto it = brushes.find(index);
-    if (it != brushes.end()) return it->second;
-    HBRUSH b = CreateSolidBrush(SysColor(index));
-    static_cast<GdiObject*>(static_cast<void*>(b))->stock = true;
-    brushes[index] = b;
-    return b;
-}
-
 HFONT CreateFontIndirectW(const LOGFONTW* lf) {
     if (!lf) return nullptr;
     auto* f = new Font();
@@ -234,10 +223,6 @@ HBITMAP LoadBitmapW(HINSTANCE, LPCWSTR name) {
         for (uint32_t& p : b->pixels) p = (p & 0xFFFFFF) ? 0xFFFFFF : 0;
     }
     return bm;
-}
-
-HBITMAP CreateCompatibleBitmap(HDC, int width, int height) {
-    return CreateBitmap(width, height, 1, 32, nullptr);
 }
 
 BOOL DeleteObject(HGDIOBJ handle) {
@@ -547,57 +532,6 @@ BOOL LineTo(HDC hdc, int x, int y) {
     return TRUE;
 }
 
-BOOL Polyline(HDC hdc, const POINT* pts, int count) {
-    if (!pts || count < 2) return FALSE;
-    POINT saved{0, 0};
-    MoveToEx(hdc, pts[0].x, pts[0].y, &saved);
-    for (int i = 1; i < count; ++i) LineTo(hdc, pts[i].x, pts[i].y);
-    MoveToEx(hdc, saved.x, saved.y, nullptr);
-    return TRUE;
-}
-
-BOOL Polygon(HDC hdc, const POINT* pts, int count) {
-    Dc* dc = LookupDc(hdc);
-    if (!dc || !pts || count < 2) return FALSE;
-    // Even-odd scanline fill, then the outline.
-    if (dc->brush && !dc->brush->hollow) {
-        int minY = pts[0].y, maxY = pts[0].y;
-        for (int i = 1; i < count; ++i) {
-            minY = std::min(minY, static_cast<int>(pts[i].y));
-            maxY = std::max(maxY, static_cast<int>(pts[i].y));
-        }
-        std::vector<int> xs;
-        for (int y = minY; y < maxY; ++y) {
-            xs.clear();
-            const double sy = y + 0.5;
-            for (int i = 0; i < count; ++i) {
-                const POINT& a = pts[i];
-                const POINT& b = pts[(i + 1) % count];
-                if ((a.y <= sy && b.y > sy) || (b.y <= sy && a.y > sy)) {
-                    const double t = (sy - a.y) / static_cast<double>(b.y - a.y);
-                    xs.push_back(static_cast<int>(a.x + t * (b.x - a.x) + 0.5));
-                }
-            }
-            std::sort(xs.begin(), xs.end());
-            for (size_t i = 0; i + 1 < xs.size(); i += 2) {
-                FillSolid(dc, RECT{xs[i], y, xs[i + 1], y + 1}, dc->brush->color);
-            }
-        }
-    }
-    Polyline(hdc, pts, count);
-    if (dc->pen && dc->pen->style != PS_NULL) {
-        PlotLine(dc, pts[count - 1].x, pts[count - 1].y, pts[0].x, pts[0].y, dc->pen->color);
-    }
-    return TRUE;
-}
-
-COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) {
-    Dc* dc = LookupDc(hdc);
-    if (!dc) return CLR_INVALID;
-    FillSolid(dc, RECT{x, y, x + 1, y + 1}, color);
-    return color & 0xFFFFFF;
-}
-
 COLORREF GetPixel(HDC hdc, int x, int y) {
     Dc* dc = LookupDc(hdc);
     if (!dc || !PrepareDc(dc)) return CLR_INVALID;
@@ -702,23 +636,9 @@ void velin::platform::IntersectList(RectList& list, const RECT& with) {
     list.swap(out);
 }
 
-BOOL SetRect(RECT* r, int left, int top, int right, int bottom) {
-    if (!r) return FALSE;
-    *r = {left, top, right, bottom};
-    return TRUE;
-}
-BOOL SetRectEmpty(RECT* r) { return SetRect(r, 0, 0, 0, 0); }
 BOOL IsRectEmpty(const RECT* r) { return !r || Empty(*r); }
 BOOL PtInRect(const RECT* r, POINT p) {
     return r && p.x >= r->left && p.x < r->right && p.y >= r->top && p.y < r->bottom;
-}
-BOOL InflateRect(RECT* r, int dx, int dy) {
-    if (!r) return FALSE;
-    r->left -= dx;
-    r->right += dx;
-    r->top -= dy;
-    r->bottom += dy;
-    return TRUE;
 }
 BOOL OffsetRect(RECT* r, int dx, int dy) {
     if (!r) return FALSE;
@@ -726,15 +646,6 @@ BOOL OffsetRect(RECT* r, int dx, int dy) {
     r->right += dx;
     r->top += dy;
     r->bottom += dy;
-    return TRUE;
-}
-BOOL IntersectRect(RECT* out, const RECT* a, const RECT* b) {
-    if (!out || !a || !b) return FALSE;
-    *out = Intersection(*a, *b);
-    if (Empty(*out)) {
-        *out = {0, 0, 0, 0};
-        return FALSE;
-    }
     return TRUE;
 }
 BOOL UnionRect(RECT* out, const RECT* a, const RECT* b) {

@@ -167,5 +167,3 @@ short GetKeyState(int key) {
     if (key == static_cast<int>(VK_SHIFT)) down = s.keyShift;
     return down ? static_cast<short>(0x8000) : 0;
 }
-
-short GetAsyncKeyState(int key) { return GetKeyState(key); }

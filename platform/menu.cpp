@@ -287,29 +287,10 @@ HMENU LoadMenuW(HINSTANCE, LPCWSTR name) {
     return t ? ToHandle(Build(*t)) : nullptr;
 }
 
-HMENU CreateMenu() { return ToHandle(NewMenu()); }
-HMENU CreatePopupMenu() { return ToHandle(NewMenu()); }
-
 BOOL DestroyMenu(HMENU menu) {
     Menu* m = Lookup(menu);
     if (!m) return FALSE;
     FreeMenu(m);
-    return TRUE;
-}
-
-BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR item, LPCWSTR text) {
-    Menu* m = Lookup(menu);
-    if (!m) return FALSE;
-    MenuItem i;
-    i.flags = flags & (MF_CHECKED | MF_GRAYED | MF_DISABLED | MF_SEPARATOR | MF_POPUP);
-    if (flags & MF_POPUP) {
-        i.sub = Lookup(reinterpret_cast<HMENU>(item));
-        if (!i.sub) return FALSE;
-    } else if (!(flags & MF_SEPARATOR)) {
-        i.id = static_cast<UINT>(item);
-    }
-    i.text = FromW(text);
-    m->items.push_back(std::move(i));
     return TRUE;
 }
 
@@ -336,14 +317,6 @@ DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags) {
     if (!i) return 0xFFFFFFFF;
     const DWORD previous = i->flags & MF_CHECKED;
     i->flags = (i->flags & ~MF_CHECKED) | (flags & MF_CHECKED);
-    return previous;
-}
-
-BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags) {
-    MenuItem* i = FindItem(Lookup(menu), item, flags);
-    if (!i) return -1;
-    const BOOL previous = static_cast<BOOL>(i->flags & (MF_GRAYED | MF_DISABLED));
-    i->flags = (i->flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
     return previous;
 }
 

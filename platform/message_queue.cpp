@@ -161,16 +161,6 @@ LRESULT DispatchMessageW(const MSG* msg) {
     return CallProc(w, msg->message, msg->wParam, msg->lParam);
 }
 
-DWORD GetMessagePos() {
-    const MSG& m = S().lastMsg;
-    return static_cast<DWORD>(MAKELONG(static_cast<WORD>(m.pt.x), static_cast<WORD>(m.pt.y)));
-}
-
-LONG GetMessageTime() { return static_cast<LONG>(S().lastMsg.time); }
-
-HACCEL LoadAcceleratorsW(HINSTANCE, LPCWSTR) { return nullptr; }
-int TranslateAcceleratorW(HWND, HACCEL, MSG*) { return 0; }
-
 LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Window* w = LookupWindow(hwnd);
     if (!w) return 0;

@@ -219,23 +219,9 @@ BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* si) {
     return TRUE;
 }
 
-int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw) {
-    Window* w = LookupWindow(hwnd);
-    if (!w) return 0;
-    const int old = w->vscroll.pos;
-    SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, pos, 0};
-    SetScrollInfo(hwnd, bar, &si, redraw);
-    return old;
-}
-
 int GetScrollPos(HWND hwnd, int bar) {
     SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, 0, 0};
     return GetScrollInfo(hwnd, bar, &si) ? si.nPos : 0;
-}
-
-BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw) {
-    SCROLLINFO si{sizeof si, SIF_RANGE, minPos, maxPos, 0, 0, 0};
-    return SetScrollInfo(hwnd, bar, &si, redraw) >= 0 && LookupWindow(hwnd) ? TRUE : FALSE;
 }
 
 BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show) {

@@ -102,42 +102,6 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {
     return TRUE;
 }
 
-BOOL ValidateRect(HWND hwnd, const RECT* rect) {
-    Window* w = LookupWindow(hwnd);
-    if (!w) return FALSE;
-    if (!rect) {
-        w->hasUpdate = false;
-        w->erase = false;
-        return TRUE;
-    }
-    RECT inter = Intersection(*rect, w->update);
-    if (EqualRect(&inter, &w->update)) {
-        w->hasUpdate = false;
-        w->erase = false;
-    }
-    return TRUE;
-}
-
-BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL) {
-    Window* w = LookupWindow(hwnd);
-    if (!w) return FALSE;
-    if (rect) *rect = w->hasUpdate ? w->update : RECT{0, 0, 0, 0};
-    return w->hasUpdate ? TRUE : FALSE;
-}
-
-BOOL RedrawWindow(HWND hwnd, const RECT* rect, void*, UINT flags) {
-    Window* w = LookupWindow(hwnd);
-    if (!w) return FALSE;
-    if (flags & RDW_INVALIDATE) {
-        Invalidate(w, rect, (flags & RDW_ERASE) != 0);
-        if (flags & RDW_ALLCHILDREN) {
-            for (Window* c : w->children) InvalidateTree(c);
-        }
-    }
-    if (flags & RDW_UPDATENOW) UpdateWindow(hwnd);
-    return TRUE;
-}
-
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     Window* w = LookupWindow(hwnd);
     if (!w || !ps) return nullptr;

@@ -262,10 +262,6 @@ BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR 
     return TRUE;
 }
 
-BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR text, int count) {
-    return ExtTextOutW(hdc, x, y, 0, nullptr, text, count < 0 ? 0 : count, nullptr);
-}
-
 int DrawTextW(HDC hdc, LPCWSTR text, int count, RECT* rect, UINT format) {
     Dc* dc = LookupDc(hdc);
     if (!dc || !rect) return 0;

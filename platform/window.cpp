@@ -225,18 +225,6 @@ ATOM RegisterClassW(const WNDCLASSW* wc) {
     return next++;
 }
 
-BOOL UnregisterClassW(LPCWSTR name, HINSTANCE) {
-    if (!name) return FALSE;
-    const std::u16string key = Lower(FromW(name));
-    auto it = S().classes.find(key);
-    if (it == S().classes.end()) return FALSE;
-    for (auto& [h, w] : S().windows) {
-        if (w->cls == it->second.get() && !w->destroyed) return FALSE;  // still in use
-    }
-    S().classes.erase(it);
-    return TRUE;
-}
-
 BOOL GetClassInfoW(HINSTANCE, LPCWSTR name, WNDCLASSW* wc) {
     if (!name || !wc) return FALSE;
     auto it = S().classes.find(Lower(FromW(name)));
@@ -391,37 +379,10 @@ HWND GetParent(HWND hwnd) {
     return nullptr;
 }
 
-HWND GetWindow(HWND hwnd, UINT relation) {
-    Window* w = LookupWindow(hwnd);
-    if (!w) return nullptr;
-    const auto& list = w->parent ? w->parent->children : S().zorder;
-    auto it = std::find(list.begin(), list.end(), w);
-    switch (relation) {
-        case GW_HWNDFIRST: return list.empty() ? nullptr : ToHandle(list.front());
-        case GW_HWNDLAST: return list.empty() ? nullptr : ToHandle(list.back());
-        case GW_HWNDNEXT: return (it == list.end() || it + 1 == list.end()) ? nullptr : ToHandle(*(it + 1));
-        case GW_HWNDPREV: return (it == list.end() || it == list.begin()) ? nullptr : ToHandle(*(it - 1));
-        case GW_OWNER: return ToHandle(w->owner);
-        case GW_CHILD: return w->children.empty() ? nullptr : ToHandle(w->children.front());
-        default: return nullptr;
-    }
-}
-
-HWND GetDesktopWindow() { return nullptr; }
-
 BOOL IsChild(HWND parentHandle, HWND hwnd) {
     Window* p = LookupWindow(parentHandle);
     Window* w = LookupWindow(hwnd);
     return p && w && w != p && IsDescendant(p, w);
-}
-
-int GetClassNameW(HWND hwnd, LPWSTR buffer, int capacity) {
-    Window* w = LookupWindow(hwnd);
-    if (!w || !buffer || capacity <= 0) return 0;
-    const int n = std::min<int>(capacity - 1, static_cast<int>(w->cls->name.size()));
-    std::copy_n(w->cls->name.data(), n, buffer);
-    buffer[n] = 0;
-    return n;
 }
 
 BOOL SetWindowTextW(HWND hwnd, LPCWSTR text) {
@@ -433,8 +394,6 @@ int GetWindowTextW(HWND hwnd, LPWSTR buffer, int capacity) {
     if (!buffer || capacity <= 0) return 0;
     return static_cast<int>(SendMessageW(hwnd, WM_GETTEXT, capacity, reinterpret_cast<LPARAM>(buffer)));
 }
-
-int GetWindowTextLengthW(HWND hwnd) { return static_cast<int>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0)); }
 
 LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
     Window* w = LookupWindow(hwnd);
@@ -503,15 +462,6 @@ LONG SetWindowLongW(HWND hwnd, int index, LONG value) {
         return old;
     }
     return static_cast<LONG>(SetWindowLongPtrW(hwnd, index, value));
-}
-
-LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (!proc) return 0;
-    Window* w = LookupWindow(hwnd);
-    if (w) ++S().callDepth;
-    const LRESULT r = proc(hwnd, msg, wParam, lParam);
-    if (w) --S().callDepth;
-    return r;
 }
 
 int GetDlgCtrlID(HWND hwnd) {

@@ -189,8 +189,6 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
                         SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
-BOOL BringWindowToTop(HWND hwnd) { return SetWindowPos(hwnd, HWND_TOP(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
-
 BOOL GetWindowRect(HWND hwnd, RECT* rect) {
     Window* w = LookupWindow(hwnd);
     if (!w || !rect) return FALSE;
@@ -224,19 +222,6 @@ BOOL ScreenToClient(HWND hwnd, POINT* p) {
     return TRUE;
 }
 
-int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) {
-    POINT origin{0, 0};
-    if (from) ClientToScreen(from, &origin);
-    POINT target{0, 0};
-    if (to) ClientToScreen(to, &target);
-    const int dx = origin.x - target.x, dy = origin.y - target.y;
-    for (UINT i = 0; points && i < count; ++i) {
-        points[i].x += dx;
-        points[i].y += dy;
-    }
-    return MAKELONG(static_cast<WORD>(dx), static_cast<WORD>(dy));
-}
-
 HWND WindowFromPoint(POINT p) {
     for (Window* w : S().zorder) {
         if (!(w->style & WS_VISIBLE)) continue;
@@ -261,16 +246,4 @@ HWND WindowFromPoint(POINT p) {
         return ToHandle(hit);
     }
     return nullptr;
-}
-
-HWND ChildWindowFromPoint(HWND parentHandle, POINT p) {
-    Window* parent = LookupWindow(parentHandle);
-    if (!parent) return nullptr;
-    RECT client;
-    GetClientRect(parentHandle, &client);
-    if (!PtInRect(&client, p)) return nullptr;
-    for (Window* c : parent->children) {
-        if (PtInRect(&c->rect, p)) return ToHandle(c);
-    }
-    return parentHandle;
 }
