@@ -76,7 +76,6 @@ HLOCAL LocalFree(HLOCAL block) {
 }
 
 LPVOID LocalLock(HLOCAL block) { return block; }
-BOOL LocalUnlock(HLOCAL) { return FALSE; }  // a fixed block has no lock count to drop
 size_t LocalSize(HLOCAL block) { return block == nullptr ? 0 : HeaderOf(block)->size; }
 
 BOOL OpenClipboard(HWND) {

@@ -27,7 +27,6 @@ HLOCAL LocalAlloc(UINT flags, size_t bytes);
 // Returns null. Null is accepted; anything else must be a block of LocalAlloc.
 HLOCAL LocalFree(HLOCAL block);
 LPVOID LocalLock(HLOCAL block);
-BOOL LocalUnlock(HLOCAL block);
 // The size asked for at allocation (0 for null).
 size_t LocalSize(HLOCAL block);
 

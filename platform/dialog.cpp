@@ -372,13 +372,6 @@ LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT msg, WPARAM wParam, LPARAM
     return c ? SendMessageW(c, msg, wParam, lParam) : 0;
 }
 
-BOOL CheckDlgButton(HWND dialog, int id, UINT check) {
-    HWND c = GetDlgItem(dialog, id);
-    if (!c) return FALSE;
-    SendMessageW(c, BM_SETCHECK, check, 0);
-    return TRUE;
-}
-
 UINT IsDlgButtonChecked(HWND dialog, int id) {
     return static_cast<UINT>(SendDlgItemMessageW(dialog, id, BM_GETCHECK, 0, 0));
 }
@@ -400,20 +393,6 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
         if (IsTabStop(stops[j])) return stops[j];
     }
     return control;
-}
-
-BOOL MapDialogRect(HWND dialog, RECT* rect) {
-    DialogData* d = FindData(dialog);
-    if (!d || !rect) return FALSE;
-    rect->left = MulDivRound(rect->left, d->baseX, 4);
-    rect->right = MulDivRound(rect->right, d->baseX, 4);
-    rect->top = MulDivRound(rect->top, d->baseY, 8);
-    rect->bottom = MulDivRound(rect->bottom, d->baseY, 8);
-    return TRUE;
-}
-
-LRESULT DefDlgProcW(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return DefaultDialogHandling(dialog, msg, wParam, lParam);
 }
 
 BOOL IsDialogMessageW(HWND dialog, MSG* msg) {

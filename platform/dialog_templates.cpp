@@ -169,16 +169,155 @@ bool Styles(const std::vector<std::string>& t, size_t* pos, DWORD* out, std::str
     }
 }
 
-}  // namespace
+enum class Where { kTop, kDialog, kMenu };
 
-bool ParseTemplates(std::string_view text, TemplateSet* out, std::string* error) {
-    enum class Where { kTop, kDialog, kMenu };
+// The parser between lines: where it is and what it is building.
+struct TemplateParser {
+    TemplateSet* out = nullptr;
     Where where = Where::kTop;
     DLGTEMPLATE dialog;
     int menuId = 0;
     std::vector<MenuTemplateItem> menu;
     std::vector<MenuTemplateItem>* items = nullptr;  // where menu items go now
     int popupDepth = 0;
+};
+
+bool Fail(std::string* why, std::string text) {
+    *why = std::move(text);
+    return false;
+}
+
+// DIALOG id x y width height, or MENU id.
+bool TopStatement(TemplateParser* ps, const std::vector<std::string>& t, std::string* why) {
+    const std::string& verb = t[0];
+    if (verb == "DIALOG") {
+        if (t.size() != 6) return Fail(why, "DIALOG needs an id, x, y, width and height");
+        long v[5];
+        for (int i = 0; i < 5; ++i) {
+            std::optional<long> n = Number(t[1 + i]);
+            if (!n) return Fail(why, "not a number: " + t[1 + i]);
+            v[i] = *n;
+        }
+        ps->dialog = DLGTEMPLATE{};
+        ps->dialog.resourceId = static_cast<int>(v[0]);
+        ps->dialog.x = static_cast<short>(v[1]);
+        ps->dialog.y = static_cast<short>(v[2]);
+        ps->dialog.cx = static_cast<short>(v[3]);
+        ps->dialog.cy = static_cast<short>(v[4]);
+        ps->where = Where::kDialog;
+    } else if (verb == "MENU") {
+        std::optional<long> n = t.size() == 2 ? Number(t[1]) : std::nullopt;
+        if (!n) return Fail(why, "MENU needs an id");
+        ps->menuId = static_cast<int>(*n);
+        ps->menu.clear();
+        ps->items = &ps->menu;
+        ps->popupDepth = 0;
+        ps->where = Where::kMenu;
+    } else {
+        return Fail(why, "expected DIALOG or MENU, not " + verb);
+    }
+    return true;
+}
+
+// CONTROL id "class" styles x y width height "text"
+bool ControlStatement(const std::vector<std::string>& t, DLGITEMTEMPLATEW* out, std::string* why) {
+    DLGITEMTEMPLATEW& item = *out;
+    std::optional<long> id = t.size() > 2 ? Number(t[1]) : std::nullopt;
+    if (!id) return Fail(why, "CONTROL needs an id");
+    item.id = static_cast<int>(*id);
+    item.className = Text("\"" + t[2]);
+    size_t pos = 3;
+    if (!Styles(t, &pos, &item.style, why)) return false;
+    if (t.size() != pos + 5) return Fail(why, "CONTROL needs x, y, width, height and a text");
+    short v[4];
+    for (int i = 0; i < 4; ++i) {
+        std::optional<long> n = Number(t[pos + i]);
+        if (!n) return Fail(why, "not a number: " + t[pos + i]);
+        v[i] = static_cast<short>(*n);
+    }
+    if (!IsString(t[pos + 4])) return Fail(why, "the control's text is missing");
+    item.x = v[0];
+    item.y = v[1];
+    item.cx = v[2];
+    item.cy = v[3];
+    item.text = Text(t[pos + 4]);
+    item.style |= WS_CHILD | WS_VISIBLE;
+    return true;
+}
+
+// CAPTION, STYLE, EXSTYLE, FONT, CONTROL and END inside a dialog.
+bool DialogStatement(TemplateParser* ps, const std::vector<std::string>& t, std::string* why) {
+    const std::string& verb = t[0];
+    size_t pos = 1;
+    if (verb == "END") {
+        ps->out->dialogs.push_back(ps->dialog);
+        ps->where = Where::kTop;
+    } else if (verb == "CAPTION") {
+        if (t.size() != 2 || !IsString(t[1])) return Fail(why, "CAPTION needs a text");
+        ps->dialog.caption = Text(t[1]);
+    } else if (verb == "STYLE" || verb == "EXSTYLE") {
+        DWORD v = 0;
+        if (!Styles(t, &pos, &v, why)) return false;
+        if (pos != t.size()) return Fail(why, "unexpected " + t[pos]);
+        (verb == "STYLE" ? ps->dialog.style : ps->dialog.exStyle) = v;
+    } else if (verb == "FONT") {
+        std::optional<long> n = t.size() == 3 ? Number(t[1]) : std::nullopt;
+        if (!n || !IsString(t[2])) return Fail(why, "FONT needs a size and a face");
+        ps->dialog.pointSize = static_cast<int>(*n);
+        ps->dialog.faceName = Text(t[2]);
+    } else if (verb == "CONTROL") {
+        DLGITEMTEMPLATEW item;
+        if (!ControlStatement(t, &item, why)) return false;
+        ps->dialog.items.push_back(std::move(item));
+    } else {
+        return Fail(why, "unknown dialog statement " + verb);
+    }
+    return true;
+}
+
+// POPUP, ITEM, SEPARATOR and END inside a menu.
+bool MenuStatement(TemplateParser* ps, const std::vector<std::string>& t, std::string* why) {
+    const std::string& verb = t[0];
+    if (verb == "END") {
+        if (ps->popupDepth == 0) {
+            ps->out->menus.emplace_back(ps->menuId, ps->menu);
+            ps->where = Where::kTop;
+        } else {
+            --ps->popupDepth;
+            // Back to the enclosing list: walk down from the top along the last pop-ups.
+            ps->items = &ps->menu;
+            for (int d = 0; d < ps->popupDepth; ++d) ps->items = &ps->items->back().popup;
+        }
+    } else if (verb == "POPUP") {
+        if (t.size() != 2 || !IsString(t[1])) return Fail(why, "POPUP needs a text");
+        MenuTemplateItem p;
+        p.isPopup = true;
+        p.text = Text(t[1]);
+        ps->items->push_back(std::move(p));
+        ps->items = &ps->items->back().popup;
+        ++ps->popupDepth;
+    } else if (verb == "ITEM") {
+        std::optional<long> id = t.size() == 3 ? Number(t[1]) : std::nullopt;
+        if (!id || !IsString(t[2])) return Fail(why, "ITEM needs an id and a text");
+        MenuTemplateItem i;
+        i.id = static_cast<UINT>(*id);
+        i.text = Text(t[2]);
+        ps->items->push_back(std::move(i));
+    } else if (verb == "SEPARATOR") {
+        MenuTemplateItem i;
+        i.separator = true;
+        ps->items->push_back(std::move(i));
+    } else {
+        return Fail(why, "unknown menu statement " + verb);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ParseTemplates(std::string_view text, TemplateSet* out, std::string* error) {
+    TemplateParser parser;
+    parser.out = out;
     int lineNo = 0;
     size_t start = 0;
     auto fail = [&](const std::string& why) {
@@ -195,117 +334,15 @@ bool ParseTemplates(std::string_view text, TemplateSet* out, std::string* error)
         std::string why;
         if (!Tokenize(line, &t, &why)) return fail(why);
         if (t.empty()) continue;
-        const std::string& verb = t[0];
-        size_t pos = 1;
-        if (where == Where::kTop) {
-            if (verb == "DIALOG") {
-                if (t.size() != 6) return fail("DIALOG needs an id, x, y, width and height");
-                long v[5];
-                for (int i = 0; i < 5; ++i) {
-                    std::optional<long> n = Number(t[1 + i]);
-                    if (!n) return fail("not a number: " + t[1 + i]);
-                    v[i] = *n;
-                }
-                dialog = DLGTEMPLATE{};
-                dialog.resourceId = static_cast<int>(v[0]);
-                dialog.x = static_cast<short>(v[1]);
-                dialog.y = static_cast<short>(v[2]);
-                dialog.cx = static_cast<short>(v[3]);
-                dialog.cy = static_cast<short>(v[4]);
-                where = Where::kDialog;
-            } else if (verb == "MENU") {
-                std::optional<long> n = t.size() == 2 ? Number(t[1]) : std::nullopt;
-                if (!n) return fail("MENU needs an id");
-                menuId = static_cast<int>(*n);
-                menu.clear();
-                items = &menu;
-                popupDepth = 0;
-                where = Where::kMenu;
-            } else {
-                return fail("expected DIALOG or MENU, not " + verb);
-            }
-            continue;
+        bool ok = false;
+        switch (parser.where) {
+            case Where::kTop: ok = TopStatement(&parser, t, &why); break;
+            case Where::kDialog: ok = DialogStatement(&parser, t, &why); break;
+            case Where::kMenu: ok = MenuStatement(&parser, t, &why); break;
         }
-        if (where == Where::kDialog) {
-            if (verb == "END") {
-                out->dialogs.push_back(dialog);
-                where = Where::kTop;
-            } else if (verb == "CAPTION") {
-                if (t.size() != 2 || !IsString(t[1])) return fail("CAPTION needs a text");
-                dialog.caption = Text(t[1]);
-            } else if (verb == "STYLE" || verb == "EXSTYLE") {
-                DWORD v = 0;
-                if (!Styles(t, &pos, &v, &why)) return fail(why);
-                if (pos != t.size()) return fail("unexpected " + t[pos]);
-                (verb == "STYLE" ? dialog.style : dialog.exStyle) = v;
-            } else if (verb == "FONT") {
-                std::optional<long> n = t.size() == 3 ? Number(t[1]) : std::nullopt;
-                if (!n || !IsString(t[2])) return fail("FONT needs a size and a face");
-                dialog.pointSize = static_cast<int>(*n);
-                dialog.faceName = Text(t[2]);
-            } else if (verb == "CONTROL") {
-                DLGITEMTEMPLATEW item;
-                std::optional<long> id = t.size() > 2 ? Number(t[1]) : std::nullopt;
-                if (!id) return fail("CONTROL needs an id");
-                item.id = static_cast<int>(*id);
-                item.className = Text("\"" + t[2]);
-                pos = 3;
-                if (!Styles(t, &pos, &item.style, &why)) return fail(why);
-                if (t.size() != pos + 5) return fail("CONTROL needs x, y, width, height and a text");
-                short v[4];
-                for (int i = 0; i < 4; ++i) {
-                    std::optional<long> n = Number(t[pos + i]);
-                    if (!n) return fail("not a number: " + t[pos + i]);
-                    v[i] = static_cast<short>(*n);
-                }
-                if (!IsString(t[pos + 4])) return fail("the control's text is missing");
-                item.x = v[0];
-                item.y = v[1];
-                item.cx = v[2];
-                item.cy = v[3];
-                item.text = Text(t[pos + 4]);
-                item.style |= WS_CHILD | WS_VISIBLE;
-                dialog.items.push_back(std::move(item));
-            } else {
-                return fail("unknown dialog statement " + verb);
-            }
-            continue;
-        }
-        // In a menu.
-        if (verb == "END") {
-            if (popupDepth == 0) {
-                out->menus.emplace_back(menuId, menu);
-                where = Where::kTop;
-            } else {
-                --popupDepth;
-                // Back to the enclosing list: walk down from the top along the last pop-ups.
-                items = &menu;
-                for (int d = 0; d < popupDepth; ++d) items = &items->back().popup;
-            }
-        } else if (verb == "POPUP") {
-            if (t.size() != 2 || !IsString(t[1])) return fail("POPUP needs a text");
-            MenuTemplateItem p;
-            p.isPopup = true;
-            p.text = Text(t[1]);
-            items->push_back(std::move(p));
-            items = &items->back().popup;
-            ++popupDepth;
-        } else if (verb == "ITEM") {
-            std::optional<long> id = t.size() == 3 ? Number(t[1]) : std::nullopt;
-            if (!id || !IsString(t[2])) return fail("ITEM needs an id and a text");
-            MenuTemplateItem i;
-            i.id = static_cast<UINT>(*id);
-            i.text = Text(t[2]);
-            items->push_back(std::move(i));
-        } else if (verb == "SEPARATOR") {
-            MenuTemplateItem i;
-            i.separator = true;
-            items->push_back(std::move(i));
-        } else {
-            return fail("unknown menu statement " + verb);
-        }
+        if (!ok) return fail(why);
     }
-    if (where != Where::kTop) return fail("END is missing");
+    if (parser.where != Where::kTop) return fail("END is missing");
     return true;
 }
 

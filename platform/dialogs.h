@@ -62,14 +62,10 @@ HWND GetDlgItem(HWND dialog, int id);
 BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text);
 UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR buffer, int capacity);
 LRESULT SendDlgItemMessageW(HWND dialog, int id, UINT msg, WPARAM wParam, LPARAM lParam);
-BOOL CheckDlgButton(HWND dialog, int id, UINT check);
 UINT IsDlgButtonChecked(HWND dialog, int id);
 HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous);
-// Dialog units to pixels with the dialog's font.
-BOOL MapDialogRect(HWND dialog, RECT* rect);
 // Enter, Escape, Tab and access keys for a dialog; true when the message was used.
 BOOL IsDialogMessageW(HWND dialog, MSG* msg);
-LRESULT DefDlgProcW(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);
 
 constexpr UINT WM_NEXTDLGCTL = 0x0028;
 constexpr UINT WM_CTLCOLOREDIT = 0x0133;
@@ -218,29 +214,18 @@ constexpr UINT TPM_NONOTIFY = 0x0080;
 constexpr UINT TPM_RETURNCMD = 0x0100;
 
 HMENU LoadMenuW(HINSTANCE instance, LPCWSTR name);
-HMENU CreateMenu();
-HMENU CreatePopupMenu();
 BOOL DestroyMenu(HMENU menu);
-// `item` is a command id, or with MF_POPUP the sub-menu's handle (which the menu then owns).
-BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR item, LPCWSTR text);
 HMENU GetSubMenu(HMENU menu, int position);
 int GetMenuItemCount(HMENU menu);
 UINT GetMenuItemID(HMENU menu, int position);
 // By command (sub-menus searched too) or by position; the previous state, or -1 (0xFFFFFFFF)
 // when there is no such item.
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags);
-BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags);
 UINT GetMenuState(HMENU menu, UINT item, UINT flags);
 // Shows the pop-up with its top-left corner at x, y (bottom-left with TPM_BOTTOMALIGN) and
 // runs it until an item is chosen or it is dismissed. The choice is posted to `owner` as
 // WM_COMMAND, or returned with TPM_RETURNCMD; 0 when nothing was chosen.
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const void* params);
-inline BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
-                           const RECT* rect) {
-    (void)reserved;
-    (void)rect;
-    return TrackPopupMenuEx(menu, flags, x, y, owner, nullptr);
-}
 
 // ---- Common controls: the command bar ------------------------------------------------------------
 struct INITCOMMONCONTROLSEX {
@@ -286,7 +271,6 @@ BOOL CommandBar_AddAdornments(HWND bar, DWORD flags, DWORD reserved);
 int CommandBar_Height(HWND bar);
 HMENU CommandBar_GetMenu(HWND bar, int button);
 BOOL CommandBar_Show(HWND bar, BOOL show);
-inline void CommandBar_Destroy(HWND bar);
 
 // ---- The shell menu bar ----------------------------------------------------------------------------
 struct SHMENUBARINFO {
@@ -319,6 +303,3 @@ constexpr UINT MB_DEFMASK = 0x00000F00;
 // A modal box with the text, the caption ("Error" when none is given) and the buttons and icon
 // `type` asks for; the id of the button that answered it.
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
-
-BOOL DestroyWindow(HWND hwnd);
-inline void CommandBar_Destroy(HWND bar) { DestroyWindow(bar); }

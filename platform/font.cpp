@@ -308,9 +308,4 @@ std::vector<std::u16string> FontFamilies() {
     return out;
 }
 
-void ReleaseFontLibrary() {
-    MatchCache().clear();
-    // The FreeType library stays: fonts the program still holds may use it.
-}
-
 }  // namespace velin::platform

@@ -57,6 +57,5 @@ std::vector<std::u16string> FontFamilies();
 
 // The face an empty name means.
 std::u16string DefaultFaceName();
-void ReleaseFontLibrary();
 
 }  // namespace velin::platform

@@ -206,6 +206,69 @@ int NextSelectable(const Popup* p, int from, int step) {
     return -1;
 }
 
+// The state of an open pop-up's loop.
+struct PopupTrack {
+    int chosen = 0;  // the command picked, 0 for none
+    bool open = true;
+    bool penDown = false;
+    bool penStartedInside = false;
+};
+
+// Escape and Alt close the menu, the arrows move the highlight, Enter picks the highlighted
+// item and an access key picks its item.
+void PopupKey(HWND popup, Popup* p, UINT vk, PopupTrack* t) {
+    Menu* m = p->menu;
+    if (vk == VK_ESCAPE || vk == VK_MENU) {
+        t->open = false;
+    } else if (vk == VK_UP || vk == VK_DOWN) {
+        const int from = p->hot < 0 ? (vk == VK_UP ? 0 : -1) : p->hot;
+        SetHot(popup, p, NextSelectable(p, from, vk == VK_UP ? -1 : 1));
+    } else if (vk == VK_RETURN) {
+        if (p->hot >= 0) {
+            t->chosen = static_cast<int>(m->items[static_cast<size_t>(p->hot)].id);
+            t->open = false;
+        }
+    } else if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) {
+        for (const MenuItem& i : m->items) {
+            std::u16string label, shortcut;
+            SplitLabel(i.text, &label, &shortcut);
+            if (Selectable(i) && !i.sub && AccessKey(label) == static_cast<WCHAR>(vk)) {
+                t->chosen = static_cast<int>(i.id);
+                t->open = false;
+                break;
+            }
+        }
+    }
+}
+
+// A tap outside dismisses the menu; a pen that went down inside highlights the item under it
+// and picks it when lifted there.
+void PopupPen(HWND popup, Popup* p, const MSG& msg, PopupTrack* t) {
+    Menu* m = p->menu;
+    RECT screen;
+    GetWindowRect(popup, &screen);
+    const bool inside = PtInRect(&screen, msg.pt) != 0;
+    POINT client = msg.pt;
+    ScreenToClient(popup, &client);
+    if (msg.message == WM_LBUTTONDOWN) {
+        t->penDown = true;
+        t->penStartedInside = inside;
+        if (!inside) t->open = false;
+        else SetHot(popup, p, ItemAt(p, client));
+    } else if (t->penDown && t->penStartedInside) {
+        const int at = inside ? ItemAt(p, client) : -1;
+        const int hot = at >= 0 && Selectable(m->items[static_cast<size_t>(at)]) ? at : -1;
+        SetHot(popup, p, hot);
+        if (msg.message == WM_LBUTTONUP) {
+            t->penDown = false;
+            if (hot >= 0) {
+                t->chosen = static_cast<int>(m->items[static_cast<size_t>(hot)].id);
+                t->open = false;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 std::u16string MenuItemText(HMENU menu, int position) {
@@ -224,29 +287,10 @@ HMENU LoadMenuW(HINSTANCE, LPCWSTR name) {
     return t ? ToHandle(Build(*t)) : nullptr;
 }
 
-HMENU CreateMenu() { return ToHandle(NewMenu()); }
-HMENU CreatePopupMenu() { return ToHandle(NewMenu()); }
-
 BOOL DestroyMenu(HMENU menu) {
     Menu* m = Lookup(menu);
     if (!m) return FALSE;
     FreeMenu(m);
-    return TRUE;
-}
-
-BOOL AppendMenuW(HMENU menu, UINT flags, UINT_PTR item, LPCWSTR text) {
-    Menu* m = Lookup(menu);
-    if (!m) return FALSE;
-    MenuItem i;
-    i.flags = flags & (MF_CHECKED | MF_GRAYED | MF_DISABLED | MF_SEPARATOR | MF_POPUP);
-    if (flags & MF_POPUP) {
-        i.sub = Lookup(reinterpret_cast<HMENU>(item));
-        if (!i.sub) return FALSE;
-    } else if (!(flags & MF_SEPARATOR)) {
-        i.id = static_cast<UINT>(item);
-    }
-    i.text = FromW(text);
-    m->items.push_back(std::move(i));
     return TRUE;
 }
 
@@ -273,14 +317,6 @@ DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags) {
     if (!i) return 0xFFFFFFFF;
     const DWORD previous = i->flags & MF_CHECKED;
     i->flags = (i->flags & ~MF_CHECKED) | (flags & MF_CHECKED);
-    return previous;
-}
-
-BOOL EnableMenuItem(HMENU menu, UINT item, UINT flags) {
-    MenuItem* i = FindItem(Lookup(menu), item, flags);
-    if (!i) return -1;
-    const BOOL previous = static_cast<BOOL>(i->flags & (MF_GRAYED | MF_DISABLED));
-    i->flags = (i->flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
     return previous;
 }
 
@@ -315,76 +351,26 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const vo
     ShowWindow(popup, SW_SHOWNA);
     // Every pen action comes to the pop-up while it is open, so that a tap elsewhere closes it.
     SetCapture(popup);
-    int chosen = 0;
-    bool open = true;
-    bool penDown = false;
-    bool penStartedInside = false;
-    while (open && IsWindow(popup)) {
+    PopupTrack track;
+    while (track.open && IsWindow(popup)) {
         MSG msg;
         if (!NextModalMessage(&msg)) break;
         switch (msg.message) {
             case WM_KEYDOWN:
-            case WM_SYSKEYDOWN: {
-                const UINT vk = static_cast<UINT>(msg.wParam);
-                if (vk == VK_ESCAPE || vk == VK_MENU) {
-                    open = false;
-                } else if (vk == VK_UP || vk == VK_DOWN) {
-                    const int from = p.hot < 0 ? (vk == VK_UP ? 0 : -1) : p.hot;
-                    SetHot(popup, &p, NextSelectable(&p, from, vk == VK_UP ? -1 : 1));
-                } else if (vk == VK_RETURN) {
-                    if (p.hot >= 0) {
-                        chosen = static_cast<int>(m->items[static_cast<size_t>(p.hot)].id);
-                        open = false;
-                    }
-                } else if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) {
-                    for (const MenuItem& i : m->items) {
-                        std::u16string label, shortcut;
-                        SplitLabel(i.text, &label, &shortcut);
-                        if (Selectable(i) && !i.sub && AccessKey(label) == static_cast<WCHAR>(vk)) {
-                            chosen = static_cast<int>(i.id);
-                            open = false;
-                            break;
-                        }
-                    }
-                }
-                continue;
-            }
+            case WM_SYSKEYDOWN: PopupKey(popup, &p, static_cast<UINT>(msg.wParam), &track); continue;
             case WM_KEYUP:
             case WM_SYSKEYUP:
             case WM_CHAR:
             case WM_SYSCHAR: continue;  // keys belong to the menu while it is open
             case WM_LBUTTONDOWN:
             case WM_MOUSEMOVE:
-            case WM_LBUTTONUP: {
-                RECT screen;
-                GetWindowRect(popup, &screen);
-                const bool inside = PtInRect(&screen, msg.pt) != 0;
-                POINT client = msg.pt;
-                ScreenToClient(popup, &client);
-                if (msg.message == WM_LBUTTONDOWN) {
-                    penDown = true;
-                    penStartedInside = inside;
-                    if (!inside) open = false;  // a tap outside dismisses the menu
-                    else SetHot(popup, &p, ItemAt(&p, client));
-                } else if (penDown && penStartedInside) {
-                    const int at = inside ? ItemAt(&p, client) : -1;
-                    const int hot = at >= 0 && Selectable(m->items[static_cast<size_t>(at)]) ? at : -1;
-                    SetHot(popup, &p, hot);
-                    if (msg.message == WM_LBUTTONUP) {
-                        penDown = false;
-                        if (hot >= 0) {
-                            chosen = static_cast<int>(m->items[static_cast<size_t>(hot)].id);
-                            open = false;
-                        }
-                    }
-                }
-                continue;
-            }
+            case WM_LBUTTONUP: PopupPen(popup, &p, msg, &track); continue;
             default: break;
         }
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
+    const int chosen = track.chosen;
     if (GetCapture() == popup) ReleaseCapture();
     if (IsWindow(popup)) DestroyWindow(popup);
     if (flags & TPM_RETURNCMD) return chosen;

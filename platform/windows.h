@@ -26,32 +26,21 @@
 
 // ---- Window classes and windows ---------------------------------------------------------
 ATOM RegisterClassW(const WNDCLASSW* wc);
-BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance);
 BOOL GetClassInfoW(HINSTANCE instance, LPCWSTR className, WNDCLASSW* wc);
 HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x, int y,
                      int width, int height, HWND parent, HMENU menuOrId, HINSTANCE instance,
                      LPVOID param);
-inline HWND CreateWindowW(LPCWSTR className, LPCWSTR title, DWORD style, int x, int y, int width,
-                          int height, HWND parent, HMENU menu, HINSTANCE instance, LPVOID param) {
-    return CreateWindowExW(0, className, title, style, x, y, width, height, parent, menu, instance,
-                           param);
-}
 BOOL DestroyWindow(HWND hwnd);
 BOOL IsWindow(HWND hwnd);
 HWND FindWindowW(LPCWSTR className, LPCWSTR title);
 HWND GetParent(HWND hwnd);
-HWND GetWindow(HWND hwnd, UINT relation);
-HWND GetDesktopWindow();
 BOOL IsChild(HWND parent, HWND hwnd);
-int GetClassNameW(HWND hwnd, LPWSTR buffer, int capacity);
 BOOL SetWindowTextW(HWND hwnd, LPCWSTR text);
 int GetWindowTextW(HWND hwnd, LPWSTR buffer, int capacity);
-int GetWindowTextLengthW(HWND hwnd);
 LONG GetWindowLongW(HWND hwnd, int index);
 LONG SetWindowLongW(HWND hwnd, int index, LONG value);
 LONG_PTR GetWindowLongPtrW(HWND hwnd, int index);
 LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value);
-LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 int GetDlgCtrlID(HWND hwnd);
 
 BOOL ShowWindow(HWND hwnd, int command);
@@ -61,27 +50,22 @@ BOOL IsWindowEnabled(HWND hwnd);
 BOOL UpdateWindow(HWND hwnd);
 BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint);
 BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UINT flags);
-BOOL BringWindowToTop(HWND hwnd);
 BOOL GetWindowRect(HWND hwnd, RECT* rect);
 BOOL GetClientRect(HWND hwnd, RECT* rect);
 BOOL ClientToScreen(HWND hwnd, POINT* point);
 BOOL ScreenToClient(HWND hwnd, POINT* point);
-int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count);
 HWND WindowFromPoint(POINT point);
-HWND ChildWindowFromPoint(HWND parent, POINT point);
 
 // ---- Focus, activation, capture ------------------------------------------------------------
 HWND GetForegroundWindow();
 BOOL SetForegroundWindow(HWND hwnd);
 HWND GetActiveWindow();
-HWND SetActiveWindow(HWND hwnd);
 HWND GetFocus();
 HWND SetFocus(HWND hwnd);
 HWND GetCapture();
 HWND SetCapture(HWND hwnd);
 BOOL ReleaseCapture();
 short GetKeyState(int virtualKey);
-short GetAsyncKeyState(int virtualKey);
 
 // ---- Messages ----------------------------------------------------------------------------------
 LRESULT SendMessageW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -94,18 +78,9 @@ BOOL PeekMessageW(MSG* msg, HWND hwnd, UINT filterMin, UINT filterMax, UINT remo
 BOOL TranslateMessage(const MSG* msg);
 LRESULT DispatchMessageW(const MSG* msg);
 LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
-DWORD GetMessagePos();
-LONG GetMessageTime();
-// Accelerator tables are never part of the program's resources; the calls exist so that the
-// message loop reads as on the handheld.
-HACCEL LoadAcceleratorsW(HINSTANCE instance, LPCWSTR name);
-int TranslateAcceleratorW(HWND hwnd, HACCEL table, MSG* msg);
 
 // ---- Painting ----------------------------------------------------------------------------------
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase);
-BOOL ValidateRect(HWND hwnd, const RECT* rect);
-BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);
-BOOL RedrawWindow(HWND hwnd, const RECT* rect, void* region, UINT flags);
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps);
 BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps);
 // A window's context is its own: GetDC returns the same one each time and it keeps its font,
@@ -117,9 +92,7 @@ int ReleaseDC(HWND hwnd, HDC hdc);
 // ---- The window's scroll bar (non-client area) ---------------------------------------------------
 int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw);
 BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info);
-int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);
 int GetScrollPos(HWND hwnd, int bar);
-BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw);
 BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
 
 // ---- The shell's task bar ------------------------------------------------------------------------
@@ -132,7 +105,6 @@ BOOL DeleteObject(HGDIOBJ object);
 int GetObjectW(HGDIOBJ object, int size, LPVOID buffer);
 HPEN CreatePen(int style, int width, COLORREF color);
 HBRUSH CreateSolidBrush(COLORREF color);
-HBRUSH GetSysColorBrush(int index);
 DWORD GetSysColor(int index);
 COLORREF SetTextColor(HDC hdc, COLORREF color);
 COLORREF GetTextColor(HDC hdc);
@@ -144,14 +116,10 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush);
 BOOL Rectangle(HDC hdc, int left, int top, int right, int bottom);
 BOOL MoveToEx(HDC hdc, int x, int y, POINT* previous);
 BOOL LineTo(HDC hdc, int x, int y);
-BOOL Polyline(HDC hdc, const POINT* points, int count);
-BOOL Polygon(HDC hdc, const POINT* points, int count);
-COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color);
 COLORREF GetPixel(HDC hdc, int x, int y);
 BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop);
 HDC CreateCompatibleDC(HDC hdc);
 BOOL DeleteDC(HDC hdc);
-HBITMAP CreateCompatibleBitmap(HDC hdc, int width, int height);
 // The program's bitmap resources (a new bitmap each call; DeleteObject frees it).
 HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name);
 // A bitmap of width x height pixels: bitsPerPixel 1 (rows padded to 16 bits, a set bit is
@@ -170,17 +138,12 @@ BOOL GetTextExtentPoint32W(HDC hdc, LPCWSTR text, int count, SIZE* size);
 int DrawTextW(HDC hdc, LPCWSTR text, int count, RECT* rect, UINT format);
 BOOL ExtTextOutW(HDC hdc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count,
                  const int* dx);
-BOOL TextOutW(HDC hdc, int x, int y, LPCWSTR text, int count);
 int EnumFontFamiliesW(HDC hdc, LPCWSTR family, FONTENUMPROCW proc, LPARAM param);
 
 // ---- Rectangles --------------------------------------------------------------------------------
-BOOL SetRect(RECT* rect, int left, int top, int right, int bottom);
-BOOL SetRectEmpty(RECT* rect);
 BOOL IsRectEmpty(const RECT* rect);
 BOOL PtInRect(const RECT* rect, POINT point);
-BOOL InflateRect(RECT* rect, int dx, int dy);
 BOOL OffsetRect(RECT* rect, int dx, int dy);
-BOOL IntersectRect(RECT* out, const RECT* a, const RECT* b);
 BOOL UnionRect(RECT* out, const RECT* a, const RECT* b);
 BOOL EqualRect(const RECT* a, const RECT* b);
 
