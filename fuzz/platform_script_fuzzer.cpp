@@ -27,6 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case K::kTap:
                 if (command->x < 0 || command->y < 0) std::abort();
                 break;
+            case K::kDrag:
+                if (command->x < 0 || command->y < 0 || command->x2 < 0 || command->y2 < 0) {
+                    std::abort();
+                }
+                break;
             case K::kCommand:
                 if (command->x < 0 || command->x > 65535) std::abort();
                 break;

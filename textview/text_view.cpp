@@ -17,8 +17,6 @@ constexpr int kMaxCapacity = 0xFFFF;
 constexpr uint8_t kStyleFontSmall = 0x02;
 constexpr uint8_t kStyleFontLarge = 0x04;
 constexpr uint8_t kStyleFontBold = 0x08;
-constexpr uint8_t kAlignRight = 0x20;
-constexpr uint8_t kAlignCentre = 0x40;
 
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
@@ -53,9 +51,6 @@ int LineEnd(const TextView* view, const LineEntry& e) {
     const LabelSpan label = LabelAt(view, e);
     return e.start + label.word + label.spaces + e.length;
 }
-
-// x is stored in 16 bits; a line pushed out of the view on the left starts at its edge.
-uint16_t ClampX(int x) { return static_cast<uint16_t>(std::clamp(x, 0, 0xFFFF)); }
 
 int LineHeight(HDC dc) {
     TEXTMETRICW tm{};
@@ -271,6 +266,56 @@ int TextView::SetText(TextView* view, ByteBuffer text, size_t length) {
     return SetText(view);
 }
 
+namespace {
+
+// Measures in the view's fonts, through its device context. The font selected before the first
+// style is put back by Restore.
+class ViewMeasurer final : public TextMeasurer {
+  public:
+    explicit ViewMeasurer(TextView* view) : view_(view) {}
+
+    int SelectStyle(uint8_t style) override {
+        const HFONT before = TextView::SelectStyleFont(view_, style);
+        if (!selected_) kept_ = before;
+        selected_ = true;
+        return LineHeight(view_->dc);
+    }
+    int MaxCharWidth() override {
+        TEXTMETRICW tm{};
+        GetTextMetricsW(view_->dc, &tm);
+        return tm.tmMaxCharWidth;
+    }
+    Fit FitText(std::string_view text, int maxWidth) override {
+        Fit fit{static_cast<int>(text.size()), maxWidth};
+        MeasureFit(view_->dc, text.data(), &fit.width, &fit.count);
+        return fit;
+    }
+    void Restore() {
+        if (selected_) SelectObject(view_->dc, kept_);
+    }
+
+  private:
+    TextView* view_;
+    HFONT kept_ = nullptr;
+    bool selected_ = false;
+};
+
+// The view's line table, grown by GrowLines.
+class ViewLines final : public LineTable {
+  public:
+    explicit ViewLines(TextView* view) : view_(view) {}
+
+    bool Reserve(int index) override {
+        return index < view_->capacity || TextView::GrowLines(view_, index) == 0;
+    }
+    LineEntry& At(int index) override { return view_->lines[index]; }
+
+  private:
+    TextView* view_;
+};
+
+}  // namespace
+
 int TextView::SetText(TextView* view) {
     if (!view) return kViewMissing;
     view->lastTopRow = view->highlightEnd = view->totalRows = view->highlightStart = 0;
@@ -289,167 +334,19 @@ int TextView::SetText(TextView* view) {
         view->capacity = kGrowStep;
     }
 
-    HDC dc = view->dc;
-    const HFONT kept = SelectStyleFont(view, 1);
-    int lineHeight = LineHeight(dc);
-    uint8_t currentStyle = 1;
-    uint16_t indent = 0;  // the running indent; 16-bit, as a continuation may move it back
-    uint8_t previousParam = 0;
-    int index = 0;
-    // Rows are counted wide and checked on the way out: one row per line plus the gap rows.
-    int gapRows = 0;
-    int status = kLayoutDone;
-    const int width = view->width;
-
-    LessonRecordWalker walker(lesson);
-    LessonRecord record;
-    while (status == kLayoutDone && walker.Next(&record)) {
-        const uint8_t style = record.style;
-        const uint8_t param = record.parameter;
-        const std::string_view t = record.text;
-        const size_t textOffset = std::min(record.offset + 2, view->textLength);
-        int labelClass = param >> 6;
-        if (labelClass != 0 && !t.empty() && t[0] == ' ' && index > 0) {
-            // A continuation: no label of its own; its body lines up with the note before it,
-            // moved by the difference of the two records' indents.
-            if ((param ^ previousParam) & kParamIndentMask) {
-                indent = static_cast<uint16_t>(indent + (param & kParamIndentMask) -
-                                               (previousParam & kParamIndentMask));
-            }
-            labelClass = 0;
-        } else {
-            indent = param;
-        }
-        previousParam = param;
-
-        auto room = [&]() {
-            if (index < view->capacity) return true;
-            if (GrowLines(view, index) == 0) return true;
-            status = kLayoutNoMemory;
-            return false;
-        };
-
-        if (IsRuleStyle(style)) {
-            if (param == 0) continue;  // no line at all
-            if (!room()) break;
-            int rule =
-                param <= kRulePixelLimit ? param : (param - kRulePixelLimit) * width * 2 / 100;
-            rule = std::clamp(rule, 0, std::max(width, 0));
-            int x = view->left;
-            if ((style & kStyleAlignMask) == kAlignRight) x = view->left + width - rule;
-            if ((style & kStyleAlignMask) == kAlignCentre) x = view->left + (width - rule) / 2;
-            view->lines[index] = LineEntry{
-                static_cast<uint16_t>(textOffset), 0,    ClampX(x), 0, static_cast<uint16_t>(rule),
-                static_cast<uint16_t>(lineHeight), style};
-            ++index;
-            if (HasGap(style)) ++gapRows;
-            continue;
-        }
-
-        if ((style ^ currentStyle) & kStyleFontKeyMask) {
-            SelectStyleFont(view, style);
-            lineHeight = LineHeight(dc);
-        }
-        currentStyle = style;
-        int remain = static_cast<int>(t.size());
-        int labelWidth = 0;
-        if (labelClass != 0) {
-            indent = param & kParamIndentMask;
-            TEXTMETRICW tm{};
-            GetTextMetricsW(dc, &tm);
-            labelWidth = (labelClass + 1) * tm.tmMaxCharWidth / 2;
-        }
-        if (indent >= width) indent = 0;
-
-        const int size = static_cast<int>(t.size());
-        int s = 0;  // index into t; t.size() stands for the record's zero byte
-        while (true) {
-            if (s == size) break;
-            if (t[s] == ' ') {
-                while (s < size && t[s] == ' ') ++s, --remain;
-                if (s == size) break;
-            }
-            if (!room()) break;
-            int avail = width - indent;
-            int count = remain;
-            int labelStart = s;
-            int labelChars = 0;
-            if (labelWidth != 0) {
-                while (s + labelChars < size && t[s + labelChars] != ' ') ++labelChars;
-                int spaces = 0;
-                while (s + labelChars + spaces < size && t[s + labelChars + spaces] == ' ')
-                    ++spaces;
-                labelChars += spaces;
-                count -= labelChars;
-                avail = std::max(avail - labelWidth, 0);
-                s += labelChars;
-            }
-            const int asked = count;
-            MeasureFit(dc, t.data() + s, &avail, &count);
-            if (count == 0 && asked > 0) {
-                // Not even one character fits (a large font in a narrow view, or a label column
-                // wider than the view): place one anyway, so that every line makes progress.
-                count = 1;
-                avail = 0x7FFF;
-                MeasureFit(dc, t.data() + s, &avail, &count);
-                count = 1;
-            } else if (s + count < size && t[s + count] != ' ') {
-                // The break falls inside a word: move it back to a space, or after a hyphen.
-                for (int k = count - 1; k >= 1; --k) {
-                    if (t[s + k] == ' ' || t[s + k] == '-') {
-                        count = t[s + k] == ' ' ? k : k + 1;
-                        MeasureFit(dc, t.data() + s, &avail, &count);
-                        break;
-                    }
-                }
-            }
-            if (labelWidth != 0) s = labelStart;
-            LineEntry& e = view->lines[index];
-            e.start = static_cast<uint16_t>(textOffset + s);
-            e.length = static_cast<uint16_t>(count);
-            e.labelWidth = static_cast<uint16_t>(labelWidth);
-            e.width = static_cast<uint16_t>(avail);
-            e.height = static_cast<uint16_t>(lineHeight);
-            const int o = indent + labelWidth;
-            int x = view->left + o;
-            if ((style & kStyleAlignMask) == kAlignRight) x = view->left + width - o - avail;
-            if ((style & kStyleAlignMask) == kAlignCentre) {
-                x = view->left + indent + (width - o - avail) / 2;
-            }
-            e.x = ClampX(x);
-            indent = static_cast<uint16_t>(o);
-            count += labelChars;
-            // The record ends with this line when nothing but spaces follows it; trailing spaces
-            // that did not fit must not cost the paragraph its gap row.
-            int after = s + count;
-            while (after < size && t[after] == ' ') ++after;
-            if (after == size) {
-                e.style = style;
-                if (HasGap(style)) ++gapRows;
-            } else {
-                e.style = style & 0x7F;
-            }
-            s += count;
-            remain -= count;
-            ++index;
-            labelWidth = 0;
-        }
-    }
-
+    ViewMeasurer measurer(view);
+    ViewLines table(view);
+    const LayoutResult laid =
+        BreakLines(lesson, LayoutBox{view->left, view->width}, measurer, table);
+    measurer.Restore();
     // The lines made so far stand even when the table could not grow, so that the view stays
     // consistent with the text it holds; the status tells the caller the lesson is cut short.
-    view->lines[index] = LineEntry{};
-    view->lineCount = static_cast<uint16_t>(index);
-    int totalRows = index + gapRows;
-    if (index > 0 && HasGap(view->lines[index - 1].style)) {
-        --totalRows;
-        view->lines[index - 1].style &= 0x7F;
-    }
-    assert(totalRows <= 0xFFFF && "a lesson below 64 KB has fewer rows than bytes");
-    view->totalRows = static_cast<uint16_t>(totalRows);
+    view->lines[laid.lineCount] = LineEntry{};
+    view->lineCount = static_cast<uint16_t>(laid.lineCount);
+    assert(laid.totalRows <= 0xFFFF && "a lesson below 64 KB has fewer rows than bytes");
+    view->totalRows = static_cast<uint16_t>(laid.totalRows);
     ComputeLastTopRow(view);
-    SelectObject(dc, kept);
-    return status;
+    return laid.complete ? kLayoutDone : kLayoutNoMemory;
 }
 
 int TextView::Resize(TextView* view, int width, int height) {

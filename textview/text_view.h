@@ -19,6 +19,7 @@
 
 #include "book/book.h"
 #include "platform/windows.h"
+#include "textview/layout.h"
 #include "textview/lesson_text.h"
 #include "textview/text_routines.h"
 
@@ -34,17 +35,6 @@ struct FontCacheEntry {
     FontCacheEntry* next = nullptr;
     HFONT font = nullptr;
     uint8_t key = 0;
-};
-
-// One laid-out line. The entry after the last line is all zero (style 0 ends the table).
-struct LineEntry {
-    uint16_t start;       // offset of the line's first byte (of the label, on a labelled line)
-    uint16_t length;      // characters of the body; a label and the spaces after it not counted
-    uint16_t x;           // left edge of the body, window coordinates
-    uint16_t labelWidth;  // width of the label column; only on a labelled paragraph's first line
-    uint16_t width;       // measured width of the body; a rule's length
-    uint16_t height;      // tmHeight of the line's font
-    uint8_t style;        // the record's style byte; the gap bit only on its last line
 };
 
 // Statuses. SetText and Resize answer 16-bit values (0xFFFC and 0xFFFE are -4 and -2 as stored

@@ -247,6 +247,132 @@ bool ParseDay(std::string_view s, Schedule schedule, int* month, int* day, std::
     return true;
 }
 
+// A record line: ".WORD{OPTIONS} ARGUMENT", the options and the argument both optional.
+struct RecordLine {
+    std::string_view word;
+    std::string_view options;
+    bool hasOptions = false;
+    std::string_view argument;  // trimmed
+};
+
+bool SplitRecordLine(std::string_view line, RecordLine* out, std::string* message) {
+    const size_t wordEnd = line.find_first_of(" {");
+    out->word = line.substr(0, wordEnd);
+    std::string_view rest = wordEnd == std::string_view::npos ? "" : line.substr(wordEnd);
+    out->hasOptions = !rest.empty() && rest.front() == '{';
+    if (out->hasOptions) {
+        const size_t close = rest.find('}');
+        if (close == std::string_view::npos) {
+            *message = "the options of " + std::string(out->word) + " lack their closing '}'";
+            return false;
+        }
+        out->options = rest.substr(1, close - 1);
+        rest = rest.substr(close + 1);
+        if (!rest.empty() && rest.front() != ' ') {
+            *message = "expected a space after the options of " + std::string(out->word);
+            return false;
+        }
+    }
+    out->argument = TrimSpaces(rest);
+    return true;
+}
+
+// One lesson record as the source describes it.
+struct SourceRecord {
+    uint8_t style = 0;
+    uint8_t parameter = 0;
+    std::string text;
+};
+
+// ".rule LENGTH": 0, 1 to 160 pixels, or an even 2% to 190% of the width.
+bool ParseRuleLength(std::string_view argument, uint8_t* parameter, std::string* message) {
+    int value;
+    if (argument == "0") {
+        *parameter = 0;
+    } else if (!argument.empty() && argument.back() == '%') {
+        if (!ParseNumber(argument.substr(0, argument.size() - 1), 10, 190, &value) || value < 2 ||
+            value % 2 != 0) {
+            *message =
+                ".rule " + std::string(argument) + ": a length in percent is even, 2% to 190%";
+            return false;
+        }
+        *parameter = static_cast<uint8_t>(160 + value / 2);
+    } else if (ParseNumber(argument, 10, 160, &value) && value >= 1) {
+        *parameter = static_cast<uint8_t>(value);
+    } else {
+        *message = ".rule '" + std::string(argument) +
+                   "': the length is 0, 1 to 160 pixels, or N% of the width";
+        return false;
+    }
+    return true;
+}
+
+// ".raw STYLE PARAMETER TEXT", both numbers in hexadecimal.
+bool ParseRawRecord(std::string_view argument, SourceRecord* record, std::string* message) {
+    const size_t s1 = argument.find(' ');
+    const std::string_view styleText = argument.substr(0, s1);
+    const std::string_view after =
+        s1 == std::string_view::npos ? "" : TrimSpaces(argument.substr(s1));
+    const size_t s2 = after.find(' ');
+    const std::string_view parameterText = after.substr(0, s2);
+    int s, p;
+    if (!ParseNumber(styleText, 16, 0xFF, &s) || !ParseNumber(parameterText, 16, 0xFF, &p)) {
+        *message = ".raw needs a style and a parameter in hexadecimal, e.g. '.raw 0x22 0x00 text'";
+        return false;
+    }
+    if (s == 0) {
+        *message = ".raw: a style of 0 is the end marker, not a record";
+        return false;
+    }
+    record->style = static_cast<uint8_t>(s);
+    record->parameter = static_cast<uint8_t>(p);
+    // Only the one space after the parameter separates; the rest is the text as written.
+    if (s2 != std::string_view::npos) record->text = after.substr(s2 + 1);
+    if (IsRuleStyle(record->style) && !record->text.empty()) {
+        *message = ".raw: a rule record (style & 7 = 7) has no text";
+        return false;
+    }
+    return true;
+}
+
+// The record a line names, with its options applied.
+bool MakeRecord(const RecordLine& line, SourceRecord* record, std::string* message) {
+    const std::string_view word = line.word;
+    const std::string_view argument = line.argument;
+    if (word == ".title" || word == ".heading" || word == ".p") {
+        record->style = word == ".title" ? 0xCC : word == ".heading" ? 0xC1 : 0x81;
+        record->text = argument;
+    } else if (word == ".note" || word == ".cont") {
+        record->style = 0x81;
+        record->parameter = 0x40;
+        if (argument.empty()) {
+            *message =
+                word == ".note" ? ".note needs a label, e.g. '.note 3 text'" : ".cont needs text";
+            return false;
+        }
+        // The leading space is what makes the record continue the note before it.
+        record->text = word == ".cont" ? " " + std::string(argument) : std::string(argument);
+    } else if (word == ".rule") {
+        record->style = 0xC7;
+        if (!ParseRuleLength(argument, &record->parameter, message)) return false;
+    } else if (word == ".raw") {
+        if (line.hasOptions) {
+            *message = ".raw takes no options; its style and parameter say everything";
+            return false;
+        }
+        if (!ParseRawRecord(argument, record, message)) return false;
+    } else {
+        *message = "unknown record '" + std::string(word) + "'";
+        return false;
+    }
+    if (line.hasOptions && !ApplyOptions(line.options, IsRuleStyle(record->style), &record->style,
+                                         &record->parameter, message)) {
+        *message = std::string(word) + ": " + *message;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int ScheduleMonthLength(Schedule schedule, int month) {
@@ -397,120 +523,24 @@ void BookSourceParser::ParseRecord(const Place& place, std::string_view line) {
         Error(place, "a record outside a lesson (start one with @lesson MONTH DAY)");
         return;
     }
-    size_t wordEnd = line.find_first_of(" {");
-    std::string_view word = line.substr(0, wordEnd);
-    std::string_view rest = wordEnd == std::string_view::npos ? "" : line.substr(wordEnd);
-    std::string_view options;
-    bool hasOptions = !rest.empty() && rest.front() == '{';
-    if (hasOptions) {
-        size_t close = rest.find('}');
-        if (close == std::string_view::npos) {
-            Error(place, "the options of " + std::string(word) + " lack their closing '}'");
-            return;
-        }
-        options = rest.substr(1, close - 1);
-        rest = rest.substr(close + 1);
-        if (!rest.empty() && rest.front() != ' ') {
-            Error(place, "expected a space after the options of " + std::string(word));
-            return;
-        }
-    }
-    std::string_view argument = TrimSpaces(rest);
-
-    uint8_t style = 0, parameter = 0;
-    std::string text;
-    if (word == ".title" || word == ".heading" || word == ".p") {
-        style = word == ".title" ? 0xCC : word == ".heading" ? 0xC1 : 0x81;
-        text = argument;
-    } else if (word == ".note") {
-        style = 0x81;
-        parameter = 0x40;
-        if (argument.empty()) {
-            Error(place, ".note needs a label, e.g. '.note 3 text'");
-            return;
-        }
-        text = argument;
-    } else if (word == ".cont") {
-        style = 0x81;
-        parameter = 0x40;
-        if (argument.empty()) {
-            Error(place, ".cont needs text");
-            return;
-        }
-        // The leading space is what makes the record continue the note before it.
-        text = " " + std::string(argument);
-    } else if (word == ".rule") {
-        style = 0xC7;
-        int value;
-        if (argument == "0") {
-            parameter = 0;
-        } else if (!argument.empty() && argument.back() == '%') {
-            if (!ParseNumber(argument.substr(0, argument.size() - 1), 10, 190, &value) ||
-                value < 2 || value % 2 != 0) {
-                Error(place, ".rule " + std::string(argument) +
-                                 ": a length in percent is even, 2% to 190%");
-                return;
-            }
-            parameter = static_cast<uint8_t>(160 + value / 2);
-        } else if (ParseNumber(argument, 10, 160, &value) && value >= 1) {
-            parameter = static_cast<uint8_t>(value);
-        } else {
-            Error(place, ".rule '" + std::string(argument) +
-                             "': the length is 0, 1 to 160 pixels, or N% of the width");
-            return;
-        }
-    } else if (word == ".raw") {
-        if (hasOptions) {
-            Error(place, ".raw takes no options; its style and parameter say everything");
-            return;
-        }
-        size_t s1 = argument.find(' ');
-        std::string_view styleText = argument.substr(0, s1);
-        std::string_view after =
-            s1 == std::string_view::npos ? "" : TrimSpaces(argument.substr(s1));
-        size_t s2 = after.find(' ');
-        std::string_view parameterText = after.substr(0, s2);
-        int s, p;
-        if (!ParseNumber(styleText, 16, 0xFF, &s) || !ParseNumber(parameterText, 16, 0xFF, &p)) {
-            Error(place,
-                  ".raw needs a style and a parameter in hexadecimal, e.g. '.raw 0x22 0x00 "
-                  "text'");
-            return;
-        }
-        if (s == 0) {
-            Error(place, ".raw: a style of 0 is the end marker, not a record");
-            return;
-        }
-        style = static_cast<uint8_t>(s);
-        parameter = static_cast<uint8_t>(p);
-        // Only the one space after the parameter separates; the rest is the text as written.
-        if (s2 != std::string_view::npos) text = after.substr(s2 + 1);
-        if (IsRuleStyle(style) && !text.empty()) {
-            Error(place, ".raw: a rule record (style & 7 = 7) has no text");
-            return;
-        }
-    } else {
-        Error(place, "unknown record '" + std::string(word) + "'");
+    RecordLine parts;
+    SourceRecord record;
+    std::string message;
+    if (!SplitRecordLine(line, &parts, &message) || !MakeRecord(parts, &record, &message)) {
+        Error(place, message);
         return;
-    }
-    if (hasOptions) {
-        std::string message;
-        if (!ApplyOptions(options, IsRuleStyle(style), &style, &parameter, &message)) {
-            Error(place, std::string(word) + ": " + message);
-            return;
-        }
     }
     if (!haveLesson_) return;  // the @lesson line was wrong and has been reported
     if (lesson_.recordCount == 0) {
-        lesson_.firstIsRuleOrHasText = IsRuleStyle(style) || !text.empty();
+        lesson_.firstIsRuleOrHasText = IsRuleStyle(record.style) || !record.text.empty();
         if (!lesson_.firstIsRuleOrHasText) {
             Error(place, "the first record of a lesson must have text or be a rule");
         }
     }
     ++lesson_.recordCount;
-    lesson_.bytes.push_back(style);
-    lesson_.bytes.push_back(parameter);
-    lesson_.bytes.insert(lesson_.bytes.end(), text.begin(), text.end());
+    lesson_.bytes.push_back(record.style);
+    lesson_.bytes.push_back(record.parameter);
+    lesson_.bytes.insert(lesson_.bytes.end(), record.text.begin(), record.text.end());
     lesson_.bytes.push_back(0);
 }
 
