@@ -22,6 +22,7 @@ TEST(LocateLesson, KeyMapping) {
         {-1, false, 0, 0},
         {-31767, false, 0, 0},
         {kContentsKey, true, 32767, 0},  // no arithmetic for the contents
+        {kCommonContentsKey, true, 32766, 0},
         {0x1101, true, 1049, 0},         // leap schedule, month 1, day 1
         {0x110B, true, 1049, 10},        // day 11 closes the first pack
         {0x110C, true, 1050, 0},
@@ -166,6 +167,7 @@ TEST_F(LoadLessonTest, Keys) {
         {0x111F, 0, 0, kReasonNoChunk},  // day 31 of any other month
         {0x0101, 0, 0, kReasonNoResource},  // no leap flag: ids 1001-1039 are absent
         {0x1301, 0, 0, kReasonNoResource},
+        {kCommonContentsKey, 0, 0, kReasonNoResource},  // a book of the leap schedule only
         {0, 0, 0, 99},
         {-7, 0, 0, 99},
     };
