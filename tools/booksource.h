@@ -40,7 +40,7 @@ std::string MonthName(int month);
 struct BookSource {
     std::map<uint16_t, std::vector<uint8_t>> lessons;
     std::map<uint16_t, std::string> lessonPlaces;  // "FILE:LINE" of each lesson, for messages
-    std::vector<uint8_t> contents;  // the leap schedule's
+    std::vector<uint8_t> contents;                 // the leap schedule's
     bool hasContents = false;
     std::vector<uint8_t> commonContents;  // the common schedule's
     bool hasCommonContents = false;

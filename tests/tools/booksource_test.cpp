@@ -121,7 +121,8 @@ TEST(BookSource, ReportsEachFaultWithItsFileAndLine) {
          "t.vsrc:3: leaf: the common schedule has no Adar II"},
         {"@contents common\n* Part\n** x @ Nisan 1\n",
          "t.vsrc:3: the leaf opens 1 Nisan (common schedule), which has no lesson", complete},
-        {"", "book.vsrc: the common schedule has lessons but no table of contents (@contents common)",
+        {"",
+         "book.vsrc: the common schedule has lessons but no table of contents (@contents common)",
          complete + CompleteSchedule(Schedule::kCommon)},
         {"", "book.vsrc: the leap schedule has lessons but no table of contents (@contents)",
          CompleteSchedule(Schedule::kLeap) + CompleteSchedule(Schedule::kCommon) +
