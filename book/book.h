@@ -1,5 +1,5 @@
 // book/: the book store. It owns the lesson packs (the container that carries a book's
-// compressed lessons and its table of contents), the lookup of one lesson by its day code,
+// compressed lessons and its tables of contents), the lookup of one lesson by its day code,
 // the PalmDoc-style decompressor and compressor, and the book file (.vbk) that carries the
 // packs as numbered raw-data resources.
 //
@@ -22,8 +22,18 @@
 // ---------------------------------------------------------------------------------------------
 // Keys and reason codes of the lesson lookup.
 
-constexpr int kContentsKey = 31767;         // fetches the table of contents
+// A book carries a table of contents for each schedule it has lessons for: the leap-year
+// (13-month) schedule's under resource 32767, fetched with kContentsKey, and the ordinary-year
+// (12-month) schedule's under resource 32766, fetched with kCommonContentsKey. Neither key is a
+// day code (those stay below 0x2000), and neither resource id is a pack's (1001-1087).
+constexpr int kContentsKey = 31767;  // fetches the leap-year schedule's table of contents
 constexpr uint32_t kContentsResourceId = 32767;
+constexpr int kCommonContentsKey = 31766;  // fetches the ordinary-year schedule's
+constexpr uint32_t kCommonContentsResourceId = 32766;
+// The key of the table of contents that goes with a day code's schedule (its 0x1000 flag).
+constexpr int ContentsKeyOfDayCode(uint16_t dayCode) {
+    return (dayCode & 0x1000) != 0 ? kContentsKey : kCommonContentsKey;
+}
 
 constexpr int kReasonNoResource = 1;    // no resource with the computed id
 constexpr int kReasonEmptyResource = 2; // resource empty or unloadable, or no memory for output
@@ -116,17 +126,18 @@ std::optional<std::vector<uint8_t>> BuildPack(uint16_t firstDay, uint16_t lastDa
                                               const std::vector<CompressedChunk>& chunks,
                                               std::string* error);
 
-// The resource id and chunk index for a key; false for a key of 0 or below.
+// The resource id and chunk index for a key (a day code, or one of the two contents keys);
+// false for a key of 0 or below.
 struct LessonLocation {
     uint32_t resourceId;
     int chunkIndex;
 };
 bool LocateLesson(int key, LessonLocation* out);
 
-// Finds the lesson (a DayCode) or the table of contents (kContentsKey) in the installed
-// source (SetRcDataSource; without one every lookup gives reason 1) and expands it. Returns
-// the U bytes plus kZeroTail zero bytes, owned by the caller, or null; for a key above 0 the
-// reason is then stored (when given). For a key of 0 or below, and on success, the reason is
+// Finds the lesson (a DayCode) or a table of contents (kContentsKey, kCommonContentsKey) in the
+// installed source (SetRcDataSource; without one every lookup gives reason 1) and expands it.
+// Returns the U bytes plus kZeroTail zero bytes, owned by the caller, or null; for a key above 0
+// the reason is then stored (when given). For a key of 0 or below, and on success, the reason is
 // left as it was.
 ByteBuffer LoadLesson(int key, int* reason = nullptr);
 // The same, and on success stores U, the number of expanded bytes before the zero tail, in

@@ -147,6 +147,10 @@ bool LocateLesson(int key, LessonLocation* out) {
         *out = {kContentsResourceId, 0};
         return true;
     }
+    if (key == kCommonContentsKey) {
+        *out = {kCommonContentsResourceId, 0};
+        return true;
+    }
     // Only the low 13 bits of a key take part: d = day - 1, m = month, leap = 13-month year.
     unsigned k = static_cast<unsigned>(key - 1);
     unsigned d = k & 0xFF;

@@ -296,6 +296,55 @@ DayCode DayCodeOfDate(int32_t month, int32_t day, int32_t year) {
     return code;
 }
 
+int32_t StudyYearOfDate(int32_t month, int32_t day, int32_t year) {
+    const bool fromItsOwnYear =
+        (month >= 10 && month <= 13) || (month >= 1 && month <= 6) || (month == 9 && day >= 19);
+    // INT32_MIN has no year before it; it is far outside any real date anyway.
+    return fromItsOwnYear || year == INT32_MIN ? year : year - 1;
+}
+
+int32_t StudyYearOfDay(DayNumber n) {
+    CalendarDate date;
+    DayNumberToHebrew(n, date);
+    return StudyYearOfDate(date.month, date.day, date.year);
+}
+
+DayNumber DayOfCodeInStudyYear(DayCode code, int32_t studyYear) {
+    // Bits 13-15 are never set in a code made from a date.
+    if (code & 0xE000) return 0;
+    const int32_t month = (code >> 8) & 0x0F;
+    const int32_t dayField = code & 0xFF;
+    const bool leap = (code & kLeapScheduleFlag) != 0;
+    if (month < 1 || month > 13 || dayField < 1 || dayField > 31) return 0;
+    if (studyYear < kMinHebrewYearArg || studyYear >= kMaxHebrewYearArg) return 0;
+    if (IsHebrewLeapYear(studyYear) != leap) return 0;
+    // Tishri, Cheshvan and Kislev 1 to 18 close the study year, in the Hebrew year after it.
+    const bool closing = month == 7 || month == 8 || (month == 9 && dayField < 19);
+    const int32_t year = closing ? studyYear + 1 : studyYear;
+    if (month == 13 && !IsHebrewLeapYear(year)) return 0;
+    const int32_t length = HebrewMonthLength(month, year);
+    int32_t day = dayField;
+    const bool joinable = month == 8 || month == 9;
+    if (dayField == 31) {
+        // The lesson of the 29th and the 30th, read on the 29th of a 29-day month.
+        if (!joinable || length != 29) return 0;
+        day = 29;
+    } else if (dayField > length || (joinable && dayField == 29 && length == 29)) {
+        // A 29-day Cheshvan or Kislev keys its 29th as day 31, so it carries no day 29 or 30.
+        return 0;
+    }
+    return HebrewToDayNumber(month, day, year);
+}
+
+DayNumber DayOfCode(DayCode code, DayNumber current) {
+    const int32_t first = StudyYearOfDay(current);
+    for (int32_t y = first; y < first + kCodeSearchYears; ++y) {
+        const DayNumber day = DayOfCodeInStudyYear(code, y);
+        if (day != 0) return day;
+    }
+    return 0;
+}
+
 int FormatDateCaption(const CalendarDate& date, char* buffer) {
     const bool leap = IsHebrewLeapYear(date.year);
     if (date.month < 1 || date.month > (leap ? 13 : 12)) return 0;

@@ -99,6 +99,33 @@ bool StudyYearIsLeap(int32_t month, int32_t day, int32_t year);
 // gives 0, which keys no lesson (such fields would spill into the month bits or the leap flag).
 DayCode DayCodeOfDate(int32_t month, int32_t day, int32_t year);
 
+// ---------------------------------------------------------------------------------------------
+// Study years and the day a code opens.
+//
+// A study year is named by the Hebrew year in which it begins: study year y runs from 19 Kislev
+// of y to 18 Kislev of y + 1, and follows the leap schedule exactly when y is a leap year. The
+// codes it carries are those DayCodeOfDate gives its days; which of the codes of its schedule
+// those are changes from year to year: Adar II and an Adar of 30 days only in the leap
+// schedule, the 29th and 30th of Cheshvan (of y + 1) and Kislev (of y) only where that month
+// has 30 days, their day 31 only where it has 29.
+
+// The study year holding a Hebrew date: `year` from 19 Kislev on, `year - 1` in Tishri,
+// Cheshvan and Kislev 1 to 18 (and for a month outside 1..13, as StudyYearIsLeap decides).
+int32_t StudyYearOfDate(int32_t month, int32_t day, int32_t year);
+// The study year holding a day; n is clamped as by DayNumberToHebrew.
+int32_t StudyYearOfDay(DayNumber n);
+// The day of study year `studyYear` that carries `code`, or 0 when that year does not carry it
+// (a code of the other schedule, a day the year keys differently, a code no date makes).
+DayNumber DayOfCodeInStudyYear(DayCode code, int32_t studyYear);
+// The day a code opens, seen from the day `current`: the day of the current study year that
+// carries it, which may lie before `current`; when the current study year does not carry it,
+// that day of the first following study year that does. 0 for a code that no date makes, and
+// for one that no study year within kCodeSearchYears carries (none of the codes of the two
+// schedules waits that long inside the supported range: the longest wait is 20 years, for day
+// 31 of a common-year Kislev).
+constexpr int32_t kCodeSearchYears = 64;
+DayNumber DayOfCode(DayCode code, DayNumber current);
+
 // The date caption, e.g. "19 Kislev, 5785": at most kCaptionSize bytes with its zero.
 constexpr int kCaptionSize = 20;
 // Writes the caption of a Hebrew date into `buffer` (kCaptionSize bytes) and returns its

@@ -42,7 +42,8 @@ constexpr const char* kCheckHelp =
     "Decompresses and validates everything in a book: every pack's chunk area and padding,\n"
     "the set of chunks each pack must hold, every chunk's expansion to exactly its stated\n"
     "length using exactly its compressed bytes, every lesson's records and end marker, and\n"
-    "the table of contents (levels, labels, keys, end record, a lesson for every leaf).\n"
+    "the table of contents of each schedule the book has (levels, labels, keys, end record,\n"
+    "a lesson of that schedule for every leaf).\n"
     "Prints each fault and a summary; exit 1 on any fault.\n";
 
 constexpr const char* kDumpHelp =
@@ -141,13 +142,22 @@ class BookChecker {
             leap |= id >= 1049 && id <= 1087;
             common |= id >= 1001 && id <= 1039;
             bool known = (id >= 1001 && id <= 1039) || (id >= 1049 && id <= 1087) ||
-                         id == kContentsResourceId;
+                         id == kContentsResourceId || id == kCommonContentsResourceId;
             if (!known) out_ << "note: resource " << id << " is not part of a book; ignored\n";
         }
         if (!leap && !common) Fault("the book has no lesson packs");
         if (leap) CheckSchedule(Schedule::kLeap);
         if (common) CheckSchedule(Schedule::kCommon);
-        CheckContents();
+        // Each schedule the book has needs its own contents; a contents without its schedule
+        // is checked too, and its leaves then open nothing.
+        std::span<const uint8_t> unused;
+        if (leap || !common ||
+            book_.Find(kContentsResourceId, &unused) != ResourceStatus::kMissing) {
+            CheckContents(Schedule::kLeap);
+        }
+        if (common || book_.Find(kCommonContentsResourceId, &unused) != ResourceStatus::kMissing) {
+            CheckContents(Schedule::kCommon);
+        }
         if (faults_ == 0) {
             out_ << name << ": OK: " << packs_ << " packs, " << lessons_.size() << " lessons, "
                  << outlineEntries_ << " contents entries\n";
@@ -313,10 +323,13 @@ class BookChecker {
         }
     }
 
-    void CheckContents() {
-        const std::string name = "contents (resource 32767)";
+    void CheckContents(Schedule schedule) {
+        const bool leap = schedule == Schedule::kLeap;
+        const std::string name =
+            leap ? "contents (resource 32767)" : "contents of the common schedule (resource 32766)";
         std::span<const uint8_t> pack;
-        ResourceStatus status = book_.Find(kContentsResourceId, &pack);
+        ResourceStatus status =
+            book_.Find(leap ? kContentsResourceId : kCommonContentsResourceId, &pack);
         if (status == ResourceStatus::kMissing) {
             Fault(name + ": missing");
             return;
@@ -338,10 +351,11 @@ class BookChecker {
         }
         auto data = Expand(name, pack, walked.chunks[0]);
         if (!data) return;
-        CheckOutline(name, *data);
+        CheckOutline(name, schedule, *data);
     }
 
-    void CheckOutline(const std::string& name, const std::vector<uint8_t>& data) {
+    void CheckOutline(const std::string& name, Schedule schedule,
+                      const std::vector<uint8_t>& data) {
         std::set<uint16_t> branchKeys;
         size_t pos = 0;
         int previousLevel = 0;
@@ -385,7 +399,13 @@ class BookChecker {
                 }
             } else if (leaf) {
                 uint16_t code = key & 0x3FFF;
-                if (!lessons_.count(code)) {
+                // The Index shows a schedule's contents for days of that schedule's study
+                // years, so a leaf of the other schedule would lead out of the study year.
+                const bool leafLeap = (code & kLeapDayCodeFlag) != 0;
+                if (leafLeap != (schedule == Schedule::kLeap)) {
+                    Fault(entry + ": the leaf opens " + Hex(code, 4) + " (" + DayCodeText(code) +
+                          "), a day of the " + (leafLeap ? "leap" : "common") + " schedule");
+                } else if (!lessons_.count(code)) {
                     Fault(entry + ": the leaf opens " + Hex(code, 4) + " (" + DayCodeText(code) +
                           "), which has no lesson in the book");
                 }
@@ -440,8 +460,8 @@ void DumpOutline(const std::vector<uint8_t>& data, std::ostream& out) {
 
 int Dump(const BookFile& book, std::ostream& out) {
     for (const auto& [id, pack] : book.Resources()) {
-        bool isPack =
-            (id >= 1001 && id <= 1039) || (id >= 1049 && id <= 1087) || id == kContentsResourceId;
+        const bool isContents = id == kContentsResourceId || id == kCommonContentsResourceId;
+        bool isPack = (id >= 1001 && id <= 1039) || (id >= 1049 && id <= 1087) || isContents;
         if (!isPack || pack.size() < 6) {
             out << "resource " << id << ": " << pack.size() << " bytes, not a pack\n";
             continue;
@@ -457,7 +477,7 @@ int Dump(const BookFile& book, std::ostream& out) {
         for (size_t i = 0; i < info->chunks.size(); ++i) {
             const ChunkInfo& c = info->chunks[i];
             out << "  chunk " << i << " N=" << c.n << " U=" << c.u;
-            if (id != kContentsResourceId) {
+            if (!isContents) {
                 int leap = id >= 1049 ? 1 : 0;
                 int k = static_cast<int>(id) - 1000 + 2 - 48 * leap;  // 3m + pack
                 uint16_t code = static_cast<uint16_t>(((k / 3) << 8) |
@@ -477,7 +497,7 @@ int Dump(const BookFile& book, std::ostream& out) {
                     << " bytes)\n";
                 data.resize(r.written);
             }
-            if (id == kContentsResourceId) {
+            if (isContents) {
                 DumpOutline(data, out);
             } else {
                 DumpRecords(data, out);
@@ -566,8 +586,10 @@ int Build(const std::vector<std::string>& args, std::ostream& out, std::ostream&
         err << output << ": cannot be written\n";
         return kExitFault;
     }
-    out << output << ": " << book.lessons.size() << " lessons in " << resources.size() - 1
-        << " packs and the contents, " << image.size() << " bytes\n";
+    const size_t contents = (book.hasContents ? 1 : 0) + (book.hasCommonContents ? 1 : 0);
+    out << output << ": " << book.lessons.size() << " lessons in " << resources.size() - contents
+        << " packs and " << (contents == 1 ? "the contents" : "two tables of contents") << ", "
+        << image.size() << " bytes\n";
     return kExitOk;
 }
 

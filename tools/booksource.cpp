@@ -504,13 +504,22 @@ void BookSourceParser::ParseDirective(const Place& place, std::string_view line)
         haveLesson_ = true;
     } else if (word == "@contents") {
         CloseLesson();
-        if (!argument.empty()) Error(place, "@contents takes nothing after it");
-        if (contentsSeen_) {
-            Error(place, "a second @contents; the first is at " + contentsPlace_.file + ":" +
-                             std::to_string(contentsPlace_.line));
+        // "@contents" alone is the leap schedule's, as in books of that schedule only.
+        contentsSchedule_ = Schedule::kLeap;
+        if (argument == "common") {
+            contentsSchedule_ = Schedule::kCommon;
+        } else if (!argument.empty() && argument != "leap") {
+            Error(place, "@contents takes nothing after it, or 'leap' or 'common'");
+        }
+        Contents& contents = contents_[contentsSchedule_];
+        if (contents.seen) {
+            Error(place, std::string("a second @contents") +
+                             (contentsSchedule_ == Schedule::kCommon ? " common" : "") +
+                             "; the first is at " + contents.place.file + ":" +
+                             std::to_string(contents.place.line));
         } else {
-            contentsSeen_ = true;
-            contentsPlace_ = place;
+            contents.seen = true;
+            contents.place = place;
         }
         section_ = Section::kContents;
     } else {
@@ -581,14 +590,15 @@ void BookSourceParser::ParseOutline(const Place& place, std::string_view line) {
         Error(place, "expected a space after the stars");
         return;
     }
-    if (level > previousLevel_ + 1) {
-        Error(place,
-              "a level-" + std::to_string(level) + " entry cannot follow " +
-                  (previousLevel_ == 0 ? std::string("the start of the outline")
-                                       : "a level-" + std::to_string(previousLevel_) + " entry"));
+    Contents& contents = contents_[contentsSchedule_];
+    if (level > contents.previousLevel + 1) {
+        Error(place, "a level-" + std::to_string(level) + " entry cannot follow " +
+                         (contents.previousLevel == 0
+                              ? std::string("the start of the outline")
+                              : "a level-" + std::to_string(contents.previousLevel) + " entry"));
         return;
     }
-    previousLevel_ = level;
+    contents.previousLevel = level;
 
     uint16_t key;
     uint8_t style;
@@ -600,35 +610,36 @@ void BookSourceParser::ParseOutline(const Place& place, std::string_view line) {
         label = TrimSpaces(rest.substr(0, at));
         int month, day;
         std::string message;
-        if (!ParseDay(rest.substr(at + 3), Schedule::kLeap, &month, &day, &message)) {
+        // A leaf names a day of the contents' own schedule.
+        if (!ParseDay(rest.substr(at + 3), contentsSchedule_, &month, &day, &message)) {
             Error(place, "leaf: " + message);
             return;
         }
-        uint16_t code = ScheduleDayCode(Schedule::kLeap, month, day);
+        uint16_t code = ScheduleDayCode(contentsSchedule_, month, day);
         key = static_cast<uint16_t>(kLeafKeyFlag | code);
         style = level == 1 ? 0x81 : 0x01;
-        leaves_.push_back({code, place});
+        contents.leaves.push_back({code, place});
     } else {
         label = TrimSpaces(rest);
         // Branch keys stay clear of lesson keys in their low 14 bits: day codes never exceed
         // 0x1D1F, so the countdown may not reach 0x9D1F.
-        if (nextBranchKey_ <= 0x9D1F) {
+        if (contents.nextBranchKey <= 0x9D1F) {
             Error(place, "too many branches in the outline");
             return;
         }
-        key = static_cast<uint16_t>(nextBranchKey_--);
+        key = static_cast<uint16_t>(contents.nextBranchKey--);
         style = level == 1 ? 0x8C : 0x01;
     }
     if (label.empty()) {
         Error(place, "an outline entry needs a label");
         return;
     }
-    contents_.push_back(static_cast<uint8_t>(key & 0xFF));
-    contents_.push_back(static_cast<uint8_t>(key >> 8));
-    contents_.push_back(style);
-    contents_.push_back(static_cast<uint8_t>(level));
-    contents_.insert(contents_.end(), label.begin(), label.end());
-    contents_.push_back(0);
+    contents.bytes.push_back(static_cast<uint8_t>(key & 0xFF));
+    contents.bytes.push_back(static_cast<uint8_t>(key >> 8));
+    contents.bytes.push_back(style);
+    contents.bytes.push_back(static_cast<uint8_t>(level));
+    contents.bytes.insert(contents.bytes.end(), label.begin(), label.end());
+    contents.bytes.push_back(0);
 }
 
 bool BookSourceParser::Finish(BookSource* out, Days days) {
@@ -659,20 +670,34 @@ bool BookSourceParser::Finish(BookSource* out, Days days) {
     if (lessons_.empty() && errors_.empty()) {
         errors_.push_back("the book has no lessons (start one with @lesson MONTH DAY)");
     }
-    if (!contentsSeen_) {
+    const bool anyContents = contents_[Schedule::kLeap].seen || contents_[Schedule::kCommon].seen;
+    if (!anyContents) {
         errors_.push_back("the book has no table of contents (@contents)");
-    }
-    for (const Leaf& leaf : leaves_) {
-        if (!lessons_.count(leaf.dayCode)) {
-            Error(leaf.place,
-                  "the leaf opens " + DayCodeName(leaf.dayCode) + ", which has no lesson");
+    } else if (days == Days::kRequireAll) {
+        // The Index of a day shows the contents of its study year's schedule.
+        for (const auto& [schedule, place] : scheduleFirstUse_) {
+            if (contents_[schedule].seen) continue;
+            Error(Place{place.file, 0},
+                  "the " + std::string(ScheduleWord(schedule)) +
+                      " schedule has lessons but no table of contents (" +
+                      (schedule == Schedule::kCommon ? "@contents common" : "@contents") + ")");
         }
     }
-    std::vector<uint8_t> contents = contents_;
-    contents.insert(contents.end(), 5, 0);  // the end record
-    if (contentsSeen_ && contents.size() > static_cast<size_t>(kMaxLessonBytes)) {
-        Error(contentsPlace_, "the table of contents is " + WithThousands(contents.size()) +
-                                  " bytes; it must stay below 65,536 bytes");
+    std::map<Schedule, std::vector<uint8_t>> outlines;
+    for (auto& [schedule, contents] : contents_) {
+        for (const Leaf& leaf : contents.leaves) {
+            if (!lessons_.count(leaf.dayCode)) {
+                Error(leaf.place,
+                      "the leaf opens " + DayCodeName(leaf.dayCode) + ", which has no lesson");
+            }
+        }
+        std::vector<uint8_t>& outline = outlines[schedule];
+        outline = contents.bytes;
+        outline.insert(outline.end(), 5, 0);  // the end record
+        if (contents.seen && outline.size() > static_cast<size_t>(kMaxLessonBytes)) {
+            Error(contents.place, "the table of contents is " + WithThousands(outline.size()) +
+                                      " bytes; it must stay below 65,536 bytes");
+        }
     }
     if (!errors_.empty()) return false;
     out->lessons.clear();
@@ -682,8 +707,10 @@ bool BookSourceParser::Finish(BookSource* out, Days days) {
         out->lessons[code] = std::move(lesson.bytes);
     }
     lessons_.clear();
-    out->contents = std::move(contents);
-    out->hasContents = contentsSeen_;
+    out->contents = std::move(outlines[Schedule::kLeap]);
+    out->hasContents = contents_[Schedule::kLeap].seen;
+    out->commonContents = std::move(outlines[Schedule::kCommon]);
+    out->hasCommonContents = contents_[Schedule::kCommon].seen;
     return true;
 }
 
@@ -753,15 +780,25 @@ bool BuildBookResources(const BookSource& book, std::map<uint32_t, std::vector<u
             }
         }
     }
-    if (book.hasContents) {
+    const struct {
+        bool present;
+        const std::vector<uint8_t>& outline;
+        uint32_t id;
+        const char* name;
+    } kContents[] = {
+        {book.hasContents, book.contents, kContentsResourceId, "the table of contents"},
+        {book.hasCommonContents, book.commonContents, kCommonContentsResourceId,
+         "the common schedule's table of contents"},
+    };
+    for (const auto& c : kContents) {
+        if (!c.present) continue;
         std::string error;
-        auto built =
-            BuildPack(kContentsFirstDay, kContentsLastDay, {compress(book.contents)}, &error);
+        auto built = BuildPack(kContentsFirstDay, kContentsLastDay, {compress(c.outline)}, &error);
         if (!built) {
-            errors->push_back("the table of contents: " + error);
+            errors->push_back(std::string(c.name) + ": " + error);
             ok = false;
         } else {
-            (*out)[kContentsResourceId] = std::move(*built);
+            (*out)[c.id] = std::move(*built);
         }
     }
     return ok;

@@ -36,21 +36,24 @@ uint16_t ScheduleDayCode(Schedule schedule, int month, int day);
 std::string MonthName(int month);
 
 // A parsed book: every lesson as record bytes (end marker included) under its day code, and
-// the table of contents as outline data (closed by five zero bytes).
+// the table of contents of each schedule as outline data (closed by five zero bytes).
 struct BookSource {
     std::map<uint16_t, std::vector<uint8_t>> lessons;
     std::map<uint16_t, std::string> lessonPlaces;  // "FILE:LINE" of each lesson, for messages
-    std::vector<uint8_t> contents;
+    std::vector<uint8_t> contents;                 // the leap schedule's
     bool hasContents = false;
+    std::vector<uint8_t> commonContents;  // the common schedule's
+    bool hasCommonContents = false;
 };
 
 class BookSourceParser {
   public:
     // Parses one source file. `fileName` is used in messages only.
     void Parse(std::string_view fileName, std::string_view text);
-    // Runs the checks that need every file (each schedule complete, every leaf on a lesson)
-    // and hands the result over. False when any error was found, here or in Parse.
-    // Days::kAllowMissing skips the completeness check (for a look at part of a book).
+    // Runs the checks that need every file (each schedule complete and with its table of
+    // contents, every leaf on a lesson) and hands the result over. False when any error was
+    // found, here or in Parse. Days::kAllowMissing skips the completeness checks (for a look
+    // at part of a book).
     enum class Days { kRequireAll, kAllowMissing };
     bool Finish(BookSource* out, Days days = Days::kRequireAll);
     // "FILE:LINE: message" (or "FILE: message" for faults that belong to no line).
@@ -87,12 +90,17 @@ class BookSourceParser {
     Lesson lesson_;
     std::map<uint16_t, Lesson> lessons_;
     std::map<Schedule, Place> scheduleFirstUse_;
-    bool contentsSeen_ = false;
-    Place contentsPlace_;
-    int previousLevel_ = 0;
-    int nextBranchKey_ = kFirstBranchKey;
-    std::vector<uint8_t> contents_;
-    std::vector<Leaf> leaves_;
+    // One table of contents for each schedule, each an outline of its own.
+    struct Contents {
+        bool seen = false;
+        Place place;
+        int previousLevel = 0;
+        int nextBranchKey = kFirstBranchKey;
+        std::vector<uint8_t> bytes;
+        std::vector<Leaf> leaves;
+    };
+    std::map<Schedule, Contents> contents_;
+    Schedule contentsSchedule_ = Schedule::kLeap;  // of the @contents being read
 };
 
 // Parses the sources with one parser. Errors are appended to `errors`.
@@ -105,7 +113,8 @@ bool ParseBookSources(const std::vector<SourceFile>& files, BookSource* out,
 
 // Compresses every lesson and the contents and lays them out in packs: for each month of a
 // schedule that has lessons, days 1-11, 12-22 and 23 to the month's last lesson day, under
-// resource ids 1046 + 3m (leap) or 998 + 3m (common) onward; the contents as resource 32767.
+// resource ids 1046 + 3m (leap) or 998 + 3m (common) onward; the leap schedule's contents as
+// resource 32767, the common schedule's as 32766.
 // A pack over the 16-bit length limit is an error naming the pack.
 bool BuildBookResources(const BookSource& book, std::map<uint32_t, std::vector<uint8_t>>* out,
                         std::vector<std::string>* errors);

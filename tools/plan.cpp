@@ -573,13 +573,13 @@ std::vector<ContentsEntry> MakeContents(const std::vector<Book>& books, const Pl
     return contents;
 }
 
-std::string WriteBookSource(const std::vector<ScheduleLessons>& schedules,
-                            const std::vector<ContentsEntry>& contents) {
+std::string WriteBookSource(const std::vector<ScheduleLessons>& schedules) {
     std::string out =
         "# The Hebrew Scriptures, one portion for every day of the study year.\n"
         "# Written by velin-plan from verse-a-line text; edit the plan, not this file.\n";
     for (const ScheduleLessons& part : schedules) {
-        out += part.schedule == Schedule::kLeap ? "\n@schedule leap\n" : "\n@schedule common\n";
+        const bool leap = part.schedule == Schedule::kLeap;
+        out += leap ? "\n@schedule leap\n" : "\n@schedule common\n";
         for (const Lesson& lesson : part.lessons) {
             out += "\n@lesson ";
             out += MonthName(lesson.date.month);
@@ -601,10 +601,9 @@ std::string WriteBookSource(const std::vector<ScheduleLessons>& schedules,
                 }
             }
         }
-    }
-    if (!contents.empty()) {
-        out += "\n@contents\n";
-        for (const ContentsEntry& e : contents) {
+        if (part.contents.empty()) continue;
+        out += leap ? "\n@contents leap\n" : "\n@contents common\n";
+        for (const ContentsEntry& e : part.contents) {
             out += std::string(e.level, '*') + " " + e.label;
             if (e.level == 3) {
                 out += " @ ";

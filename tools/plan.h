@@ -1,8 +1,8 @@
 // tools/plan: the reading plan behind the built-in book. It reads the Hebrew Scriptures as
 // verse-a-line text ("Ge1:1 In the beginning ..."), arranges the books in the order of the
 // Hebrew Bible, divides them into one portion for each day of the study year (19 Kislev to
-// 18 Kislev), balanced by the size of the lesson text, and writes the whole as a book source
-// (resources/book/FORMAT.md) with its table of contents.
+// 18 Kislev) of each schedule, balanced by the size of the lesson text, and writes the whole as
+// a book source (resources/book/FORMAT.md) with a table of contents for each schedule.
 //
 // The text comes from a file outside the project, so the reader checks every line and names
 // the first one it cannot use instead of producing a silently shorter book.
@@ -53,7 +53,7 @@ bool ParseVerseText(std::string_view text, std::vector<Book>* books, std::string
 // Schedules. Months are numbered from Nisan (1) to Adar II (13).
 
 enum class Schedule {
-    kLeap,    // 13 months, 385 reading days: the schedule the built-in book carries
+    kLeap,    // 13 months, 385 reading days
     kCommon,  // 12 months, 355 reading days
 };
 struct HebrewDay {
@@ -125,13 +125,13 @@ struct ContentsEntry {
 // begins in the middle of a day has a leaf for that day as well.
 std::vector<ContentsEntry> MakeContents(const std::vector<Book>& books, const Plan& plan);
 
-// The book source text: the lessons of each schedule under its @schedule line, then the
-// contents unless it is empty. The contents names days of the leap schedule.
+// The book source text: for each schedule its lessons under its @schedule line, then its own
+// table of contents (naming days of that schedule) unless that is empty.
 struct ScheduleLessons {
     Schedule schedule;
     std::vector<Lesson> lessons;
+    std::vector<ContentsEntry> contents;
 };
-std::string WriteBookSource(const std::vector<ScheduleLessons>& schedules,
-                            const std::vector<ContentsEntry>& contents);
+std::string WriteBookSource(const std::vector<ScheduleLessons>& schedules);
 
 }  // namespace plan

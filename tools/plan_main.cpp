@@ -18,12 +18,12 @@ constexpr const char* kUsage =
     "\n"
     "Reads the Scriptures as verse-a-line text (\"Ge1:1 In the beginning ...\"; INPUT - is\n"
     "standard input), divides the Hebrew Bible into one portion for each day of the study\n"
-    "year from 19 Kislev to 18 Kislev, and writes a book source with its table of contents.\n"
+    "year from 19 Kislev to 18 Kislev, and writes a book source with a table of contents for\n"
+    "each schedule.\n"
     "\n"
     "  --schedule leap    the 13-month study year, 385 days (the default)\n"
-    "  --schedule common  the 12-month study year, 355 days; the table of contents names\n"
-    "                     days of the leap schedule, so this source has none\n"
-    "  --schedule both    both study years, and the table of contents\n"
+    "  --schedule common  the 12-month study year, 355 days\n"
+    "  --schedule both    both study years, each with its own table of contents\n"
     "  --stats            print lesson sizes and the largest pack before compression\n";
 
 bool ReadAll(const std::string& path, std::string* out) {
@@ -137,18 +137,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<plan::ScheduleLessons> parts;
-    std::vector<plan::ContentsEntry> contents;
     for (plan::Schedule schedule : schedules) {
         plan::Plan thePlan;
         if (!plan::MakePlan(books, schedule, &thePlan, &error)) {
             std::fprintf(stderr, "velin-plan: %s\n", error.c_str());
             return 1;
         }
-        parts.push_back({schedule, plan::MakeLessons(books, thePlan)});
-        if (schedule == plan::Schedule::kLeap) contents = plan::MakeContents(books, thePlan);
+        parts.push_back(
+            {schedule, plan::MakeLessons(books, thePlan), plan::MakeContents(books, thePlan)});
         if (stats) PrintStats(thePlan, parts.back().lessons);
     }
-    if (!WriteAtomically(output, plan::WriteBookSource(parts, contents))) {
+    if (!WriteAtomically(output, plan::WriteBookSource(parts))) {
         std::fprintf(stderr, "velin-plan: cannot write %s\n", output.c_str());
         return 1;
     }

@@ -22,14 +22,15 @@ TEST(LocateLesson, KeyMapping) {
         {-1, false, 0, 0},
         {-31767, false, 0, 0},
         {kContentsKey, true, 32767, 0},  // no arithmetic for the contents
-        {0x1101, true, 1049, 0},         // leap schedule, month 1, day 1
-        {0x110B, true, 1049, 10},        // day 11 closes the first pack
+        {kCommonContentsKey, true, 32766, 0},
+        {0x1101, true, 1049, 0},   // leap schedule, month 1, day 1
+        {0x110B, true, 1049, 10},  // day 11 closes the first pack
         {0x110C, true, 1050, 0},
-        {0x1117, true, 1051, 0},         // day 23 opens the third pack
-        {0x181F, true, 1072, 8},         // day 31 of month 8
-        {0x191F, true, 1075, 8},         // day 31 of month 9
-        {0x1D1D, true, 1087, 6},         // the last pack of the leap schedule
-        {0x0101, true, 1001, 0},         // the common schedule: no such packs in this book
+        {0x1117, true, 1051, 0},  // day 23 opens the third pack
+        {0x181F, true, 1072, 8},  // day 31 of month 8
+        {0x191F, true, 1075, 8},  // day 31 of month 9
+        {0x1D1D, true, 1087, 6},  // the last pack of the leap schedule
+        {0x0101, true, 1001, 0},  // the common schedule: no such packs in this book
         {0x010C, true, 1002, 0},
         {0x0D1E, true, 1039, 7},
     };
@@ -159,11 +160,12 @@ TEST_F(LoadLessonTest, Keys) {
         {0x110B, 1, 11, 99},
         {0x111E, 1, 30, 99},
         {0x121D, 2, 29, 99},
-        {0x121E, 0, 0, kReasonNoChunk},  // day 30 in a 29-day month's pack
-        {0x181F, 8, 31, 99},             // the ninth chunk of pack 1072
-        {0x111F, 0, 0, kReasonNoChunk},  // day 31 of any other month
+        {0x121E, 0, 0, kReasonNoChunk},     // day 30 in a 29-day month's pack
+        {0x181F, 8, 31, 99},                // the ninth chunk of pack 1072
+        {0x111F, 0, 0, kReasonNoChunk},     // day 31 of any other month
         {0x0101, 0, 0, kReasonNoResource},  // no leap flag: ids 1001-1039 are absent
         {0x1301, 0, 0, kReasonNoResource},
+        {kCommonContentsKey, 0, 0, kReasonNoResource},  // a book of the leap schedule only
         {0, 0, 0, 99},
         {-7, 0, 0, 99},
     };

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <set>
 #include <string>
 
 namespace {
@@ -307,6 +309,128 @@ TEST(HebrewDate, StudyYearTurnsOn19Kislev) {
         EXPECT_EQ((DayCodeOfDate(c.date.month, c.date.day, c.date.year) & kLeapScheduleFlag) != 0,
                   c.leap);
     }
+}
+
+// The codes a study year carries, found the plain way: every day from its 19 Kislev to the day
+// before the next one, through DayCodeOfDate.
+std::map<DayCode, DayNumber> CodesOfStudyYear(int32_t studyYear) {
+    std::map<DayCode, DayNumber> codes;
+    const DayNumber end = HebrewToDayNumber(9, 19, studyYear + 1);
+    for (DayNumber n = HebrewToDayNumber(9, 19, studyYear); n < end; ++n) {
+        const CalendarDate h = ToHebrew(n);
+        EXPECT_TRUE(codes.emplace(DayCodeOfDate(h.month, h.day, h.year), n).second)
+            << "two days of study year " << studyYear << " share a code, " << Show(h);
+    }
+    return codes;
+}
+
+// Every code of both schedules, and the codes beside them that no date makes, from a few days
+// of every month of 19 consecutive Hebrew years (a whole leap cycle), against the codes each
+// study year carries.
+TEST(DayOfCode, OpensTheCurrentStudyYearOrTheFirstFollowingOneThatCarriesTheCode) {
+    constexpr int32_t kFirstYear = 5780;
+    constexpr int32_t kYears = 19;
+    // Past the last current day, the longest wait for a code (20 years) and a margin.
+    std::map<int32_t, std::map<DayCode, DayNumber>> carried;
+    std::set<DayCode> everyCode;
+    for (int32_t y = kFirstYear - 1; y < kFirstYear + kYears + 24; ++y) {
+        carried[y] = CodesOfStudyYear(y);
+        for (const auto& [code, day] : carried[y]) everyCode.insert(code);
+    }
+    // 387 codes of the leap schedule (385 days, and day 31 of Cheshvan and Kislev), 357 of the
+    // common one: every one of them occurs.
+    ASSERT_EQ(everyCode.size(), 387u + 357u);
+
+    int failures = 0;
+    for (int32_t year = kFirstYear; year < kFirstYear + kYears; ++year) {
+        const int32_t months = IsHebrewLeapYear(year) ? 13 : 12;
+        for (int32_t month = 1; month <= months; ++month) {
+            const int32_t length = HebrewMonthLength(month, year);
+            for (int32_t day : {1, 15, 18, 19, length}) {
+                const DayNumber current = HebrewToDayNumber(month, day, year);
+                const int32_t studyYear = StudyYearOfDate(month, day, year);
+                ASSERT_TRUE(carried[studyYear].count(DayCodeOfDate(month, day, year)))
+                    << "the current day lies outside its own study year: "
+                    << Show({month, day, year});
+                for (DayCode flag : {DayCode{0}, kLeapScheduleFlag}) {
+                    for (int32_t m = 0; m <= 15; ++m) {
+                        for (int32_t d = 0; d <= 32; ++d) {
+                            const auto code = static_cast<DayCode>(flag | m << 8 | d);
+                            DayNumber expected = 0;
+                            for (int32_t y = studyYear; expected == 0 && carried.count(y); ++y) {
+                                auto found = carried[y].find(code);
+                                if (found != carried[y].end()) expected = found->second;
+                            }
+                            const DayNumber got = DayOfCode(code, current);
+                            if (got != expected && ++failures <= 10) {
+                                ADD_FAILURE() << "from " << Show({month, day, year}) << " code 0x"
+                                              << std::hex << code << std::dec << ": day " << got
+                                              << " " << Show(ToHebrew(got)) << ", expected "
+                                              << expected << " " << Show(ToHebrew(expected));
+                            }
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+// The ways a code used to be turned back into a day, each of which opened a day that does not
+// carry the code or lies outside the current study year.
+TEST(DayOfCode, CasesThatCountingOnOrKeepingTheYearGotWrong) {
+    const struct {
+        CalendarDate current;
+        DayCode code;
+        CalendarDate opens;
+    } kCases[] = {
+        // Day 31 is the 29th of a 29-day Kislev (5784), even before the current day; counting
+        // on from the 1st gave 1 Tevet, whose code is another.
+        {{10, 20, 5784}, 0x191F, {9, 29, 5784}},
+        // Kislev 5784 has 29 days: its 29th and 30th wait for the next leap study year whose
+        // Kislev has 30 (5787), not the 1st of Tevet.
+        {{10, 20, 5784}, 0x191E, {9, 30, 5787}},
+        {{10, 20, 5784}, 0x191D, {9, 29, 5787}},
+        // Cheshvan of the study year begun in 5784 is that of 5785, a 30-day one.
+        {{10, 20, 5784}, 0x181E, {8, 30, 5785}},
+        {{10, 20, 5784}, 0x181F, {8, 29, 5796}},
+        // From a 12-month study year (begun in 5785), Tishri to 18 Kislev lie in 5786: keeping
+        // the current Hebrew year opened 2 Kislev 5785, in the study year before.
+        {{12, 1, 5785}, 0x0902, {9, 2, 5786}},
+        {{12, 1, 5785}, 0x0701, {7, 1, 5786}},
+        // From Tishri of a 13-month study year (begun in 5784), a day from 19 Kislev on lies in
+        // 5784; testing the leap kind of 5785 onward jumped to 5787.
+        {{7, 1, 5785}, 0x1A01, {10, 1, 5784}},
+        {{7, 1, 5785}, 0x1913, {9, 19, 5784}},
+        {{7, 1, 5785}, 0x1912, {9, 18, 5785}},
+        // Day 30 of a 29-day Kislev (study year 5781) is no day of it: counting on gave
+        // 1 Tevet, the next month's lesson.
+        {{1, 1, 5781}, 0x091E, {9, 30, 5783}},
+        // The other schedule: the first following study year of its kind.
+        {{12, 1, 5785}, 0x1D01, {13, 1, 5787}},
+        {{7, 1, 5785}, 0x0A01, {10, 1, 5785}},
+        // 18 and 19 Kislev: the study year changes between them.
+        {{9, 18, 5785}, 0x1A01, {10, 1, 5784}},
+        {{9, 19, 5785}, 0x1A01, {10, 1, 5787}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(Show(c.current) + " code " + std::to_string(c.code));
+        const DayNumber opens =
+            DayOfCode(c.code, HebrewToDayNumber(c.current.month, c.current.day, c.current.year));
+        EXPECT_EQ(ToHebrew(opens), c.opens) << Show(ToHebrew(opens));
+    }
+}
+
+TEST(DayOfCode, CodesNoDateMakesOpenNothing) {
+    const DayNumber current = HebrewToDayNumber(12, 1, 5785);
+    for (DayCode code :
+         {0x0000, 0x0D01, 0x021E, 0x0C1E, 0x011F, 0x1100, 0x1120, 0x1F01, 0x2901, 0x5913, 0xFFFF}) {
+        EXPECT_EQ(DayOfCode(code, current), 0) << std::hex << code;
+    }
+    // Past the supported range no study year carries anything.
+    EXPECT_EQ(DayOfCodeInStudyYear(0x1A01, kMaxHebrewYearArg), 0);
+    EXPECT_EQ(DayOfCodeInStudyYear(0x1A01, 0), 0);
 }
 
 TEST(FormatDateCaption, WritesTheCaptionOrNothing) {

@@ -1,5 +1,5 @@
-// The built-in book as a program links it: the file image, its packs, every lesson of the
-// leap schedule and the table of contents that leads into them.
+// The built-in book as a program links it: the file image, its packs, every lesson of both
+// schedules and the table of contents of each that leads into them.
 #include "resources/builtin_book.h"
 
 #include <gtest/gtest.h>
@@ -11,9 +11,26 @@
 
 namespace {
 
+// Month lengths of the two schedules (Cheshvan and Kislev also have day 31); Adar is Adar I in
+// the leap schedule, and the common schedule has no Adar II.
 constexpr int kLeapMonthLength[14] = {0, 30, 29, 30, 29, 30, 29, 30, 30, 30, 29, 30, 30, 29};
+constexpr int kCommonMonthLength[14] = {0, 30, 29, 30, 29, 30, 29, 30, 30, 30, 29, 30, 29, 0};
 
-class BuiltinBook : public ::testing::Test {
+struct ScheduleFacts {
+    const char* name;
+    uint16_t flag;       // the day codes' leap flag
+    uint32_t firstPack;  // resource id of Nisan's first pack
+    int months;
+    const int* monthLength;
+    int contentsKey;
+    uint32_t contentsId;
+};
+const ScheduleFacts kSchedules[] = {
+    {"leap", 0x1000, 1049, 13, kLeapMonthLength, kContentsKey, kContentsResourceId},
+    {"common", 0x0000, 1001, 12, kCommonMonthLength, kCommonContentsKey, kCommonContentsResourceId},
+};
+
+class BuiltinBook : public ::testing::TestWithParam<ScheduleFacts> {
   protected:
     void SetUp() override {
         if (BuiltinBookImage().empty()) GTEST_SKIP() << "this build has no built-in book";
@@ -21,41 +38,53 @@ class BuiltinBook : public ::testing::Test {
         ASSERT_TRUE(InstallBook("", &error)) << error;
     }
 };
+INSTANTIATE_TEST_SUITE_P(BothSchedules, BuiltinBook, ::testing::ValuesIn(kSchedules),
+                         [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(BuiltinBook, ImageHoldsTheLeapPacksAndTheContents) {
+TEST_P(BuiltinBook, ImageHoldsThePacksAndTheContents) {
+    const ScheduleFacts& s = GetParam();
     std::string error;
     std::optional<BookFile> book = BookFile::View(BuiltinBookImage(), &error);
     ASSERT_TRUE(book) << error;
-    for (uint32_t id = 1049; id <= 1087; ++id) {
+    const uint32_t lastPack = s.firstPack + 3 * static_cast<uint32_t>(s.months) - 1;
+    for (uint32_t id = s.firstPack; id <= lastPack; ++id) {
         std::span<const uint8_t> pack;
         ASSERT_EQ(book->Find(id, &pack), ResourceStatus::kFound) << id;
         std::optional<PackInfo> info = WalkPack(pack);
         ASSERT_TRUE(info) << id;
         EXPECT_TRUE(info->endMarker) << id;
         // Days 1-11, 12-22, and 23 to the month's end (Cheshvan and Kislev: to 31).
-        int month = static_cast<int>(id - 1046) / 3;
-        int third = static_cast<int>(id - 1046) % 3;
-        size_t chunks = third < 2 ? 11 : kLeapMonthLength[month] - 22 + (month == 8 || month == 9);
+        int month = static_cast<int>(id - s.firstPack) / 3 + 1;
+        int third = static_cast<int>(id - s.firstPack) % 3;
+        size_t chunks = third < 2 ? 11 : s.monthLength[month] - 22 + (month == 8 || month == 9);
         EXPECT_EQ(info->chunks.size(), chunks) << id;
     }
+    std::span<const uint8_t> unused;
+    EXPECT_EQ(book->Find(lastPack + 1, &unused), ResourceStatus::kMissing);
     std::span<const uint8_t> contents;
-    EXPECT_EQ(book->Find(kContentsResourceId, &contents), ResourceStatus::kFound);
+    EXPECT_EQ(book->Find(s.contentsId, &contents), ResourceStatus::kFound);
 }
 
-TEST_F(BuiltinBook, EveryLessonOpensWithTitleOrHeading) {
-    for (int month = 1; month <= 13; ++month) {
-        int last = month == 8 || month == 9 ? 31 : kLeapMonthLength[month];
+TEST_P(BuiltinBook, EveryLessonOpensWithTitleOrHeading) {
+    const ScheduleFacts& s = GetParam();
+    for (int month = 1; month <= s.months; ++month) {
+        int last = month == 8 || month == 9 ? 31 : s.monthLength[month];
         for (int day = 1; day <= last; ++day) {
             int reason = 0;
-            ByteBuffer lesson = LoadLesson(0x1000 | month << 8 | day, &reason);
+            ByteBuffer lesson = LoadLesson(s.flag | month << 8 | day, &reason);
             ASSERT_TRUE(lesson) << month << "/" << day << " reason " << reason;
             EXPECT_TRUE(lesson[0] == 0xCC || lesson[0] == 0xC1) << month << "/" << day;
         }
     }
+    // The first lesson of the study year opens the book.
+    ByteBuffer first = LoadLesson(s.flag | 9 << 8 | 19);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first[0], 0xCC);
 }
 
-TEST_F(BuiltinBook, ContentsLeavesOpenLessons) {
-    ByteBuffer contents = LoadLesson(kContentsKey);
+TEST_P(BuiltinBook, ContentsLeavesOpenLessonsOfTheirSchedule) {
+    const ScheduleFacts& s = GetParam();
+    ByteBuffer contents = LoadLesson(s.contentsKey);
     ASSERT_TRUE(contents);
     int leaves = 0;
     // key (2, little-endian), style, level, label, zero; the data ends at a zero style.
@@ -63,7 +92,7 @@ TEST_F(BuiltinBook, ContentsLeavesOpenLessons) {
         uint16_t key = static_cast<uint16_t>(contents[at] | contents[at + 1] << 8);
         if (key & 0x4000) {
             ++leaves;
-            EXPECT_EQ(key & 0x1000, 0x1000);
+            EXPECT_EQ(key & 0x1000, s.flag);
             EXPECT_TRUE(LoadLesson(key & 0x3FFF)) << std::hex << key;
         }
         at += 4;

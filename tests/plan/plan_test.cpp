@@ -141,22 +141,36 @@ TEST(StudyYearDays, RunFromKislev19ToKislev18) {
                              [](const HebrewDay& d) { return d.month == 13; }));
 }
 
-class LeapPlan : public ::testing::Test {
+// Both schedules are planned from the same text, and each must hold to the same rules.
+class SchedulePlan : public ::testing::TestWithParam<Schedule> {
   protected:
-    static void SetUpTestSuite() {
-        std::string error;
-        ASSERT_TRUE(plan::MakePlan(SyntheticBooks(), Schedule::kLeap, &plan_, &error)) << error;
-        lessons_ = plan::MakeLessons(SyntheticBooks(), plan_);
+    void SetUp() override {
+        static std::map<Schedule, std::pair<plan::Plan, std::vector<Lesson>>> planned;
+        auto found = planned.find(GetParam());
+        if (found == planned.end()) {
+            plan::Plan made;
+            std::string error;
+            ASSERT_TRUE(plan::MakePlan(SyntheticBooks(), GetParam(), &made, &error)) << error;
+            std::vector<Lesson> lessons = plan::MakeLessons(SyntheticBooks(), made);
+            found = planned.emplace(GetParam(), std::make_pair(made, lessons)).first;
+        }
+        plan_ = found->second.first;
+        lessons_ = found->second.second;
     }
-    static plan::Plan plan_;
-    static std::vector<Lesson> lessons_;
+    bool Leap() const { return GetParam() == Schedule::kLeap; }
+    plan::Plan plan_;
+    std::vector<Lesson> lessons_;
 };
-plan::Plan LeapPlan::plan_;
-std::vector<Lesson> LeapPlan::lessons_;
+INSTANTIATE_TEST_SUITE_P(BothSchedules, SchedulePlan,
+                         ::testing::Values(Schedule::kLeap, Schedule::kCommon),
+                         [](const auto& info) {
+                             return info.param == Schedule::kLeap ? "Leap" : "Common";
+                         });
 
-TEST_F(LeapPlan, ReadsEveryVerseOnceInHebrewOrder) {
-    ASSERT_EQ(plan_.days.size(), 385u);
-    ASSERT_EQ(lessons_.size(), 387u);
+TEST_P(SchedulePlan, ReadsEveryVerseOnceInHebrewOrder) {
+    // The reading days, then day 31 of Cheshvan and Kislev.
+    ASSERT_EQ(plan_.days.size(), Leap() ? 385u : 355u);
+    ASSERT_EQ(lessons_.size(), plan_.days.size() + 2);
     // The reading days' notes, one after the other, are the whole text in the plan's order.
     std::vector<std::string> read, expected, titles;
     for (size_t i = 0; i < plan_.days.size(); ++i) {
@@ -182,7 +196,18 @@ TEST_F(LeapPlan, ReadsEveryVerseOnceInHebrewOrder) {
     EXPECT_EQ(names[38], "2 Chronicles");
 }
 
-TEST_F(LeapPlan, EveryLessonOpensWithTitleOrHeading) {
+TEST_P(SchedulePlan, BeginsWithGenesis1On19KislevAndEndsOn18Kislev) {
+    ASSERT_FALSE(lessons_.empty());
+    EXPECT_EQ(lessons_.front().date, (HebrewDay{9, 19}));
+    ASSERT_GE(lessons_.front().records.size(), 2u);
+    EXPECT_EQ(lessons_.front().records[0].text, "Genesis");
+    EXPECT_EQ(lessons_.front().records[1].text, "Genesis 1");
+    const plan::ReadingDay& last = plan_.days.back();
+    EXPECT_EQ(last.date, (HebrewDay{9, 18}));
+    EXPECT_EQ(last.endUnit, plan_.units.size());  // the whole text is read by then
+}
+
+TEST_P(SchedulePlan, EveryLessonOpensWithTitleOrHeading) {
     for (const Lesson& lesson : lessons_) {
         ASSERT_FALSE(lesson.records.empty());
         RecordKind first = lesson.records.front().kind;
@@ -191,7 +216,7 @@ TEST_F(LeapPlan, EveryLessonOpensWithTitleOrHeading) {
     }
 }
 
-TEST_F(LeapPlan, DividesOnlyOverlongChaptersAtTheirNaturalPoints) {
+TEST_P(SchedulePlan, DividesOnlyOverlongChaptersAtTheirNaturalPoints) {
     // Headings that name verses mark a chapter divided between days.
     std::map<std::string, std::vector<std::string>> divided;
     for (size_t i = 0; i < plan_.days.size(); ++i) {
@@ -219,7 +244,7 @@ TEST_F(LeapPlan, DividesOnlyOverlongChaptersAtTheirNaturalPoints) {
     EXPECT_EQ(expectedFirst, 177);
 }
 
-TEST_F(LeapPlan, BalancesTheDays) {
+TEST_P(SchedulePlan, BalancesTheDays) {
     size_t least = SIZE_MAX, most = 0;
     for (size_t i = 0; i < plan_.days.size(); ++i) {
         size_t bytes = plan::LessonBytes(lessons_[i]);
@@ -231,7 +256,7 @@ TEST_F(LeapPlan, BalancesTheDays) {
     EXPECT_GT(static_cast<double>(least), 0.6 * plan_.meanBytes);
 }
 
-TEST_F(LeapPlan, Day31JoinsThe29thAndThe30th) {
+TEST_P(SchedulePlan, Day31JoinsThe29thAndThe30th) {
     auto find = [&](int month, int day) -> const Lesson& {
         auto it = std::find_if(lessons_.begin(), lessons_.end(), [&](const Lesson& l) {
             return l.date == HebrewDay{month, day};
@@ -249,7 +274,7 @@ TEST_F(LeapPlan, Day31JoinsThe29thAndThe30th) {
     }
 }
 
-TEST_F(LeapPlan, ContentsLeadsToEveryDaysFirstChapter) {
+TEST_P(SchedulePlan, ContentsLeadsToEveryDaysFirstChapter) {
     std::vector<plan::ContentsEntry> contents = plan::MakeContents(SyntheticBooks(), plan_);
     // (book, label, date) of every leaf; parts and books in order.
     std::set<std::tuple<std::string, std::string, int, int>> leaves;
@@ -264,6 +289,11 @@ TEST_F(LeapPlan, ContentsLeadsToEveryDaysFirstChapter) {
             ++leavesPerBook[book];
             EXPECT_LE(e.label.size(), 13u) << e.label;
         }
+    }
+    // Every leaf opens a reading day of the plan's own schedule.
+    const std::vector<HebrewDay> days = plan::StudyYearDays(GetParam());
+    for (const auto& [bookName, label, month, day] : leaves) {
+        EXPECT_NE(std::find(days.begin(), days.end(), HebrewDay{month, day}), days.end()) << label;
     }
     EXPECT_EQ(parts, (std::vector<std::string>{"Torah", "Prophets", "Writings"}));
     ASSERT_EQ(books.size(), 39u);
@@ -326,9 +356,10 @@ TEST(WriteBookSource, WritesTheMarkup) {
     };
     std::vector<plan::ContentsEntry> contents = {
         {1, "Torah", {}}, {2, "Genesis", {}}, {3, "Gen 1", {9, 19}}, {3, "Ps 119:89", {13, 3}}};
-    std::vector<plan::ScheduleLessons> schedules = {{Schedule::kLeap, lessons},
-                                                    {Schedule::kCommon, {lessons[0]}}};
-    std::string source = plan::WriteBookSource(schedules, contents);
+    std::vector<plan::ContentsEntry> commonContents = {{1, "Torah", {}}, {3, "Gen 1", {9, 19}}};
+    std::vector<plan::ScheduleLessons> schedules = {
+        {Schedule::kLeap, lessons, contents}, {Schedule::kCommon, {lessons[0]}, commonContents}};
+    std::string source = plan::WriteBookSource(schedules);
     const char* kExpected =
         "@schedule leap\n"
         "\n@lesson Kislev 19\n"
@@ -338,16 +369,19 @@ TEST(WriteBookSource, WritesTheMarkup) {
         "\n@lesson AdarII 3\n"
         ".heading Psalms 119:89-96\n"
         ".rule 74%\n"
+        "\n@contents leap\n"
+        "* Torah\n"
+        "** Genesis\n"
+        "*** Gen 1 @ Kislev 19\n"
+        "*** Ps 119:89 @ AdarII 3\n"
         "\n@schedule common\n"
         "\n@lesson Kislev 19\n"
         ".title Genesis\n"
         ".heading Genesis 1\n"
         ".note 1 In the beginning\n"
-        "\n@contents\n"
+        "\n@contents common\n"
         "* Torah\n"
-        "** Genesis\n"
-        "*** Gen 1 @ Kislev 19\n"
-        "*** Ps 119:89 @ AdarII 3\n";
+        "*** Gen 1 @ Kislev 19\n";
     // The comment lines at the top are free.
     EXPECT_EQ(source.substr(source.find("@schedule")), kExpected);
     // Each record adds its style, parameter and zero; the lesson ends in three zero bytes.

@@ -29,3 +29,6 @@ inline std::string LessonText(int m, int d) {
 
 constexpr const char* kSmallContents =
     "@contents\n* Part\n** Group\n*** First @ Nisan 1\n*** Long @ Cheshvan 31\n";
+// The common schedule's own contents; its leaves carry no leap flag.
+constexpr const char* kSmallCommonContents =
+    "@contents common\n* Part\n** Group\n*** First @ Nisan 1\n*** Long @ Kislev 31\n";

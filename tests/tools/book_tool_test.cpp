@@ -215,6 +215,61 @@ TEST_F(BookCommands, DumpListsPacksChunksAndRecords) {
     }
 }
 
+// A book of both schedules: each schedule's packs and its own contents are checked, and a
+// contents whose leaves open the other schedule's days is a fault.
+TEST(CheckCommand, VerifiesBothSchedulesAndTheirContents) {
+    WriteText(TempPath("both.vsrc"), CompleteSchedule(Schedule::kLeap) + kSmallContents +
+                                         CompleteSchedule(Schedule::kCommon) +
+                                         kSmallCommonContents);
+    ToolRun built = Tool({"build", TempPath("both.vsrc"), "-o", TempPath("both.vbk")});
+    ASSERT_EQ(built.code, kExitOk) << built.err;
+    EXPECT_NE(built.out.find("744 lessons in 75 packs and two tables of contents"),
+              std::string::npos)
+        << built.out;
+    ToolRun good = Tool({"check", TempPath("both.vbk")});
+    EXPECT_EQ(good.code, kExitOk) << good.out;
+    EXPECT_NE(good.out.find("OK: 77 packs, 744 lessons, 8 contents entries"), std::string::npos)
+        << good.out;
+
+    std::ifstream in(TempPath("both.vbk"), std::ios::binary);
+    const Bytes image(std::istreambuf_iterator<char>(in), {});
+    const struct {
+        const char* what;
+        void (*corrupt)(std::map<uint32_t, Bytes>&);
+        const char* fault;
+    } kCases[] = {
+        {"no common contents", [](auto& r) { r.erase(kCommonContentsResourceId); },
+         "contents of the common schedule (resource 32766): missing"},
+        {"the leap contents in the common one's place",
+         [](auto& r) { r[kCommonContentsResourceId] = r[kContentsResourceId]; },
+         "the leaf opens 0x1101 (1 Nisan), a day of the leap schedule"},
+        {"the common contents in the leap one's place",
+         [](auto& r) { r[kContentsResourceId] = r[kCommonContentsResourceId]; },
+         "the leaf opens 0x0101 (1 Nisan (common)), a day of the common schedule"},
+        {"a missing common pack", [](auto& r) { r.erase(1024); },
+         "pack 1024 (Cheshvan 23-31): missing"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        std::optional<BookFile> file = BookFile::Parse(image, &error);
+        ASSERT_TRUE(file) << error;
+        std::map<uint32_t, Bytes> resources;
+        for (const auto& [id, bytes] : file->Resources()) {
+            resources[id] = Bytes(bytes.begin(), bytes.end());
+        }
+        c.corrupt(resources);
+        const Bytes bad = WriteBookFile(resources);
+        WriteText(TempPath("both_bad.vbk"), std::string(bad.begin(), bad.end()));
+        ToolRun r = Tool({"check", TempPath("both_bad.vbk")});
+        EXPECT_EQ(r.code, kExitFault);
+        EXPECT_NE(r.out.find(c.fault), std::string::npos) << r.out;
+    }
+    for (const char* name : {"both.vsrc", "both.vbk", "both_bad.vbk"}) {
+        std::remove(TempPath(name).c_str());
+    }
+}
+
 TEST(BookTool, RefusesBadCommandLines) {
     const struct {
         std::vector<std::string> args;

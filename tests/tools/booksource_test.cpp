@@ -113,6 +113,20 @@ TEST(BookSource, ReportsEachFaultWithItsFileAndLine) {
          "t.vsrc:3: the leaf opens 1 Nisan (leap schedule), which has no lesson"},
         {"@contents x\n", "t.vsrc:1: @contents takes nothing after it"},
         {"@contents\n* Part\n", "a second @contents; the first is at t.vsrc:1", complete},
+        {"@contents common\n* Part\n", "a second @contents common; the first is at t.vsrc:1",
+         CompleteSchedule(Schedule::kCommon) + kSmallCommonContents},
+        // Each schedule's contents names days of that schedule, and every schedule with
+        // lessons has its contents.
+        {"@contents common\n* Part\n** x @ AdarII 1\n",
+         "t.vsrc:3: leaf: the common schedule has no Adar II"},
+        {"@contents common\n* Part\n** x @ Nisan 1\n",
+         "t.vsrc:3: the leaf opens 1 Nisan (common schedule), which has no lesson", complete},
+        {"",
+         "book.vsrc: the common schedule has lessons but no table of contents (@contents common)",
+         complete + CompleteSchedule(Schedule::kCommon)},
+        {"", "book.vsrc: the leap schedule has lessons but no table of contents (@contents)",
+         CompleteSchedule(Schedule::kLeap) + CompleteSchedule(Schedule::kCommon) +
+             kSmallCommonContents},
         {"@schedule leap\n", "the book has no table of contents",
          CompleteSchedule(Schedule::kLeap)},
     };
@@ -254,13 +268,14 @@ TEST(BookSource, BuildsEveryRecordKindAndTheOutline) {
 TEST(BookSource, BuildsABookThatTheLookupReads) {
     BookSource book;
     std::vector<std::string> errors;
-    ASSERT_TRUE(ParseBookSources({{"leap.vsrc", CompleteSchedule(Schedule::kLeap) + kSmallContents},
-                                  {"common.vsrc", CompleteSchedule(Schedule::kCommon)}},
-                                 &book, &errors))
+    ASSERT_TRUE(ParseBookSources(
+        {{"leap.vsrc", CompleteSchedule(Schedule::kLeap) + kSmallContents},
+         {"common.vsrc", CompleteSchedule(Schedule::kCommon) + kSmallCommonContents}},
+        &book, &errors))
         << Joined(errors);
     std::map<uint32_t, Bytes> resources;
     ASSERT_TRUE(BuildBookResources(book, &resources, &errors)) << Joined(errors);
-    EXPECT_EQ(resources.size(), 39u + 36u + 1u);
+    EXPECT_EQ(resources.size(), 39u + 36u + 2u);
     std::vector<uint8_t> image = WriteBookFile(resources);
     std::string error;
     std::optional<BookFile> file = BookFile::Parse(image, &error);
@@ -284,6 +299,7 @@ TEST(BookSource, BuildsABookThatTheLookupReads) {
         {1036, 23, 29, 7},
         {1024, 23, 30, 9},  // common Adar, Cheshvan
         {kContentsResourceId, 1, 255, 1},
+        {kCommonContentsResourceId, 1, 255, 1},
     };
     for (const auto& p : kPacks) {
         SCOPED_TRACE(p.id);
@@ -322,9 +338,24 @@ TEST(BookSource, BuildsABookThatTheLookupReads) {
     EXPECT_FALSE(LoadLesson(0x171F, &reason));  // Tishri has no day 31
     EXPECT_EQ(reason, kReasonNoChunk);
 
-    ByteBuffer contents = LoadLesson(kContentsKey, &reason);
-    ASSERT_TRUE(contents);
-    EXPECT_EQ(Bytes(contents.get(), contents.get() + book.contents.size()), book.contents);
+    // Each contents under its own key, its leaves keyed with the days of its schedule.
+    const struct {
+        int key;
+        const Bytes& outline;
+        uint16_t lastLeaf;
+    } kContents[] = {
+        {kContentsKey, book.contents, 0x4000 | 0x181F},
+        {kCommonContentsKey, book.commonContents, 0x4000 | 0x091F},
+    };
+    for (const auto& c : kContents) {
+        SCOPED_TRACE(c.key);
+        ByteBuffer contents = LoadLesson(c.key, &reason);
+        ASSERT_TRUE(contents);
+        EXPECT_EQ(Bytes(contents.get(), contents.get() + c.outline.size()), c.outline);
+        // The last leaf is the last record: five bytes before its label "Long".
+        const size_t last = c.outline.size() - 5 - 5 - 4;
+        EXPECT_EQ(c.outline[last] | c.outline[last + 1] << 8, c.lastLeaf);
+    }
     SetRcDataSource(nullptr);
 }
 
