@@ -8,10 +8,10 @@ BUILD    := build/$(PRESET)
 PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev pkg-config \
             libgtest-dev libgmock-dev libbenchmark-dev bible-kjv-text \
             libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev libx11-dev \
-            fonts-dejavu-core xvfb
+            fonts-dejavu-core xvfb clang-format
 FUZZ_SECONDS ?= 20
 
-.PHONY: all deps build run test bench fuzz-smoke install clean
+.PHONY: all deps build run test bench fuzz-smoke install format format-check clean
 
 all: build
 
@@ -60,6 +60,13 @@ fuzz-smoke: deps
 
 install: build
 	cmake --install $(BUILD)
+
+# Every C++ file the repository tracks, in the style of .clang-format (Debian's clang-format 14).
+FORMATTED = git ls-files -z '*.cpp' '*.h' '*.c'
+format:
+	$(FORMATTED) | xargs -0 clang-format -i
+format-check:
+	$(FORMATTED) | xargs -0 clang-format --dry-run --Werror
 
 clean:
 	rm -rf build

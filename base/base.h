@@ -37,7 +37,7 @@ using ByteBuffer = std::unique_ptr<uint8_t[], FreeBytes>;
 
 enum class ResourceStatus { kFound, kMissing, kUnloadable };
 class RcDataSource {
-public:
+  public:
     virtual ~RcDataSource() = default;
     // On kFound, `out` views the resource's bytes, valid as long as the source lives.
     virtual ResourceStatus Find(uint32_t id, std::span<const uint8_t>* out) const = 0;

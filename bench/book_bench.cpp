@@ -62,14 +62,18 @@ bool LoadBook(const std::string& path, Corpus* corpus) {
 // English-like words with a skewed frequency, so that the text repeats as prose does.
 std::vector<uint8_t> GeneratedText(size_t size) {
     static const char* const kWords[] = {
-        "the", "and", "of", "to", "that", "in", "he", "shall", "unto", "for", "I", "his", "a",
-        "LORD", "they", "be", "is", "him", "not", "them", "it", "with", "all", "thou", "thy",
-        "was", "God", "which", "my", "me", "said", "but", "ye", "their", "have", "will", "thee",
-        "from", "as", "are", "when", "this", "out", "were", "upon", "man", "by", "you", "Israel",
-        "king", "son", "up", "there", "hath", "then", "people", "came", "had", "house", "into",
-        "on", "her", "come", "one", "we", "children", "before", "your", "also", "day", "land",
-        "men", "let", "go", "Moses", "David", "saying", "against", "earth", "hand", "city",
-        "waters", "firmament", "light", "darkness", "morning", "evening", "heaven", "great"};
+        "the",    "and",      "of",        "to",    "that",     "in",      "he",      "shall",
+        "unto",   "for",      "I",         "his",   "a",        "LORD",    "they",    "be",
+        "is",     "him",      "not",       "them",  "it",       "with",    "all",     "thou",
+        "thy",    "was",      "God",       "which", "my",       "me",      "said",    "but",
+        "ye",     "their",    "have",      "will",  "thee",     "from",    "as",      "are",
+        "when",   "this",     "out",       "were",  "upon",     "man",     "by",      "you",
+        "Israel", "king",     "son",       "up",    "there",    "hath",    "then",    "people",
+        "came",   "had",      "house",     "into",  "on",       "her",     "come",    "one",
+        "we",     "children", "before",    "your",  "also",     "day",     "land",    "men",
+        "let",    "go",       "Moses",     "David", "saying",   "against", "earth",   "hand",
+        "city",   "waters",   "firmament", "light", "darkness", "morning", "evening", "heaven",
+        "great"};
     std::mt19937 rng(1);
     std::vector<uint8_t> text;
     size_t n = sizeof kWords / sizeof kWords[0];
@@ -135,7 +139,8 @@ void BM_UnCompressCorpus(benchmark::State& state) {
     const Corpus& corpus = GetCorpus();
     for (auto _ : state) {
         for (const Chunk& chunk : corpus.chunks) {
-            ByteBuffer out = UnCompress(chunk.packed.data(), chunk.packed.size(), chunk.plain.size());
+            ByteBuffer out =
+                UnCompress(chunk.packed.data(), chunk.packed.size(), chunk.plain.size());
             benchmark::DoNotOptimize(out.get());
         }
     }
@@ -179,7 +184,8 @@ void BM_Compress(benchmark::State& state) {
     size_t packed = 0;
     for (auto _ : state) {
         packed = 0;
-        for (const Chunk& chunk : corpus.chunks) packed += PalmDocCompress(chunk.plain, mode).size();
+        for (const Chunk& chunk : corpus.chunks)
+            packed += PalmDocCompress(chunk.plain, mode).size();
     }
     state.SetLabel(mode == ParseMode::kOptimal ? "optimal" : "greedy");
     SetRate(state, "input", corpus.plainBytes);

@@ -32,8 +32,8 @@ Screen Open(int width, int height) {
     WNDCLASSW wc{0, DefWindowProcW, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, u"Bench"};
     RegisterClassW(&wc);
     Screen s;
-    s.hwnd = CreateWindowExW(0, u"Bench", u"", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr,
-                             nullptr, nullptr);
+    s.hwnd = CreateWindowExW(0, u"Bench", u"", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
+                             nullptr, nullptr, nullptr);
     s.dc = GetDC(s.hwnd);
     LOGFONTW lf{};
     lf.lfHeight = 13;
@@ -69,8 +69,8 @@ void BM_PaintTextScreen(benchmark::State& state) {
         FillRect(s.dc, &s.client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         for (int row = 0; row < s.rows; ++row) {
             int fit = 0;
-            GetTextExtentExPointW(s.dc, line.c_str(), static_cast<int>(line.size()), s.client.right, &fit, nullptr,
-                                  nullptr);
+            GetTextExtentExPointW(s.dc, line.c_str(), static_cast<int>(line.size()), s.client.right,
+                                  &fit, nullptr, nullptr);
             RECT r{0, row * s.rowHeight, s.client.right, (row + 1) * s.rowHeight};
             DrawTextW(s.dc, line.c_str(), fit, &r, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
         }
@@ -104,21 +104,24 @@ BENCHMARK(BM_FillScreenBaseline)->Args({240, 320})->Args({480, 640})->Unit(bench
 void BM_IdleProgramPeakRss(benchmark::State& state) {
     const bool realFaces = state.range(0) != 0;
     const std::string registry = "/tmp/velin-bench-" + std::to_string(getpid()) + ".reg";
-    const std::string cmd = std::string(VELIN_DEMO_PATH) + " --headless --report-memory --script /dev/null" +
+    const std::string cmd = std::string(VELIN_DEMO_PATH) +
+                            " --headless --report-memory --script /dev/null" +
                             (realFaces ? "" : " --test-face") + " --registry " + registry;
     long start = -1, peak = -1;
     for (auto _ : state) {
         FILE* p = popen(cmd.c_str(), "r");
         if (!p) break;
         char line[256];
-        while (std::fgets(line, sizeof line, p)) std::sscanf(line, "memory start_kib=%ld peak_kib=%ld", &start, &peak);
+        while (std::fgets(line, sizeof line, p))
+            std::sscanf(line, "memory start_kib=%ld peak_kib=%ld", &start, &peak);
         pclose(p);
     }
     std::remove(registry.c_str());
     state.counters["peak_rss_kib"] = static_cast<double>(peak);
     state.counters["baseline_kib"] = static_cast<double>(start);
-    state.SetLabel(realFaces ? "idle headless program, real faces; baseline: before the platform starts"
-                             : "idle headless program, box face; baseline: before the platform starts");
+    state.SetLabel(realFaces
+                       ? "idle headless program, real faces; baseline: before the platform starts"
+                       : "idle headless program, box face; baseline: before the platform starts");
 }
 BENCHMARK(BM_IdleProgramPeakRss)->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 #endif

@@ -35,11 +35,11 @@ constexpr int ContentsKeyOfDayCode(uint16_t dayCode) {
     return (dayCode & 0x1000) != 0 ? kContentsKey : kCommonContentsKey;
 }
 
-constexpr int kReasonNoResource = 1;    // no resource with the computed id
-constexpr int kReasonEmptyResource = 2; // resource empty or unloadable, or no memory for output
-constexpr int kReasonNoChunk = 3;       // bad chunk index, pack too short, index past the end
-constexpr int kReasonNoData = 4;        // chunk without data or with U = 0
-constexpr int kReasonBadData = 5;       // the data did not expand to exactly U bytes
+constexpr int kReasonNoResource = 1;     // no resource with the computed id
+constexpr int kReasonEmptyResource = 2;  // resource empty or unloadable, or no memory for output
+constexpr int kReasonNoChunk = 3;        // bad chunk index, pack too short, index past the end
+constexpr int kReasonNoData = 4;         // chunk without data or with U = 0
+constexpr int kReasonBadData = 5;        // the data did not expand to exactly U bytes
 
 // Every buffer returned by UnCompress / LoadLesson holds the U expanded bytes followed by
 // kZeroTail zero bytes. A lesson or outline whose data lacks its end marker therefore still
@@ -62,14 +62,14 @@ void ReportToStandardError(const char* message);
 // The low-level decoder: expands at most `outSize` bytes of `in` into `out` and reports how
 // far it got. It never reads or writes outside the two spans.
 enum class DecodeStatus {
-    kOk,             // out is full (the rest of the input, if any, was not needed)
-    kInputExhausted, // the input ended (or a token's bytes lay past it) before out was full
-    kBadDistance,    // a back-reference of distance 0 or beyond the bytes written
+    kOk,              // out is full (the rest of the input, if any, was not needed)
+    kInputExhausted,  // the input ended (or a token's bytes lay past it) before out was full
+    kBadDistance,     // a back-reference of distance 0 or beyond the bytes written
 };
 struct DecodeResult {
     DecodeStatus status;
-    size_t consumed; // input bytes used (on failure: up to the token that failed)
-    size_t written;  // output bytes written (on failure: up to the token that failed)
+    size_t consumed;  // input bytes used (on failure: up to the token that failed)
+    size_t written;   // output bytes written (on failure: up to the token that failed)
 };
 DecodeResult PalmDocDecode(std::span<const uint8_t> in, std::span<uint8_t> out);
 
@@ -97,15 +97,15 @@ std::vector<uint8_t> PalmDocCompress(std::span<const uint8_t> in,
 // by four zero bytes. L is 16 bits, so a pack stays under 64 KB.
 
 struct ChunkInfo {
-    size_t offset; // of the chunk's data within the pack
-    uint16_t n;    // compressed length
-    uint16_t u;    // uncompressed length
+    size_t offset;  // of the chunk's data within the pack
+    uint16_t n;     // compressed length
+    uint16_t u;     // uncompressed length
 };
 struct PackInfo {
-    uint16_t length; // L
+    uint16_t length;  // L
     uint16_t firstDay;
     uint16_t lastDay;
-    std::vector<ChunkInfo> chunks; // every chunk the lookup can reach, in order
+    std::vector<ChunkInfo> chunks;  // every chunk the lookup can reach, in order
     // The walk is clean: the four zero bytes of the end marker close the L bytes exactly,
     // inside the resource. False when the walk stopped early: an end marker with L bytes left
     // after it, a chunk reaching past L or past the resource, or L too short for the marker.
@@ -151,7 +151,7 @@ ByteBuffer LoadLesson(int key, int* reason, size_t* length,
 // resource a 32-bit little-endian id, a 32-bit little-endian size and the bytes.
 
 class BookFile : public RcDataSource {
-public:
+  public:
     // Parses a whole file image, keeping a copy of it; nullopt (with a message in `error`)
     // when the magic is wrong, any size does not fit the image, an id appears twice or bytes
     // follow the last resource. Unknown ids are kept and ignored by the lookup; a resource of
@@ -165,7 +165,7 @@ public:
     ResourceStatus Find(uint32_t id, std::span<const uint8_t>* out) const override;
     const std::map<uint32_t, std::span<const uint8_t>>& Resources() const { return resources_; }
 
-private:
+  private:
     std::shared_ptr<const std::vector<uint8_t>> owned_;
     std::map<uint32_t, std::span<const uint8_t>> resources_;
 };

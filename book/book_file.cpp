@@ -107,7 +107,8 @@ ResourceStatus BookFile::Find(uint32_t id, std::span<const uint8_t>* out) const 
 std::vector<uint8_t> WriteBookFile(const std::map<uint32_t, std::vector<uint8_t>>& resources) {
     std::vector<uint8_t> image(kMagic, kMagic + kMagicSize);
     auto put32 = [&image](uint32_t v) {
-        for (int shift = 0; shift < 32; shift += 8) image.push_back(static_cast<uint8_t>(v >> shift));
+        for (int shift = 0; shift < 32; shift += 8)
+            image.push_back(static_cast<uint8_t>(v >> shift));
     };
     put32(static_cast<uint32_t>(resources.size()));
     for (const auto& [id, bytes] : resources) {

@@ -8,7 +8,7 @@
 #include <span>
 
 class ByteReader {
-public:
+  public:
     explicit ByteReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
 
     bool ok() const { return ok_; }
@@ -38,7 +38,7 @@ public:
         return v;
     }
 
-private:
+  private:
     bool Need(size_t n) {
         // Compared against what remains, so a huge n cannot overflow the position.
         if (ok_ && n <= remaining()) return true;

@@ -33,9 +33,11 @@ struct Match {
 // Hash chains over 3-byte prefixes. Positions must be inserted in increasing order; a search
 // sees only positions inserted before it, within the window.
 class MatchFinder {
-public:
+  public:
     explicit MatchFinder(std::span<const uint8_t> in)
-        : in_(in), hashBits_(HashBits(in.size())), head_(size_t{1} << hashBits_, -1),
+        : in_(in),
+          hashBits_(HashBits(in.size())),
+          head_(size_t{1} << hashBits_, -1),
           prev_(in.size(), -1) {}
 
     void Insert(size_t pos) {
@@ -84,7 +86,7 @@ public:
         return best;
     }
 
-private:
+  private:
     static uint64_t Load64(const uint8_t* p) {
         uint64_t v;
         std::memcpy(&v, p, 8);
@@ -132,7 +134,7 @@ private:
 };
 
 class TokenWriter {
-public:
+  public:
     explicit TokenWriter(std::vector<uint8_t>* out) : out_(out) {}
     void Plain(uint8_t b) { out_->push_back(b); }
     void Pair(uint8_t second) { out_->push_back(static_cast<uint8_t>(second ^ 0x80)); }
@@ -147,7 +149,7 @@ public:
         out_->push_back(static_cast<uint8_t>(x));
     }
 
-private:
+  private:
     std::vector<uint8_t>* out_;
 };
 

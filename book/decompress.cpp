@@ -46,8 +46,7 @@ uint64_t FirstNonPlainMark(uint64_t v) {
 // fast loop copies in whole 8-byte words and may write a few bytes beyond the token's end, so
 // it runs only while that slack lies inside the capacity. Bytes past the end of the output
 // written this way are scratch; the caller decides what they hold.
-DecodeResult Decode(const uint8_t* in, size_t inSize, uint8_t* out, size_t size,
-                    size_t capacity) {
+DecodeResult Decode(const uint8_t* in, size_t inSize, uint8_t* out, size_t size, size_t capacity) {
     size_t ip = 0;
     size_t op = 0;
 
@@ -154,9 +153,8 @@ ByteBuffer UnCompress(const uint8_t* data, size_t n, size_t u, int* reason,
         return nullptr;
     }
     // A length whose buffer size would wrap around cannot be allocated either.
-    ByteBuffer buffer(u <= SIZE_MAX - kZeroTail
-                          ? static_cast<uint8_t*>(AllocBytes(u + kZeroTail))
-                          : nullptr);
+    ByteBuffer buffer(u <= SIZE_MAX - kZeroTail ? static_cast<uint8_t*>(AllocBytes(u + kZeroTail))
+                                                : nullptr);
     if (!buffer) {
         if (reason) *reason = kReasonEmptyResource;
         return nullptr;

@@ -16,7 +16,7 @@ constexpr size_t kEndMarkerSize = 4;
 // fewer of the L bytes remain, or at the first chunk whose header or data would reach past L
 // or past the resource.
 class PackCursor {
-public:
+  public:
     enum class Stop { kNone, kEndMarker, kAreaExhausted, kChunkPastEnd };
 
     explicit PackCursor(std::span<const uint8_t> pack) : pack_(pack) {
@@ -68,7 +68,7 @@ public:
         return true;
     }
 
-private:
+  private:
     std::span<const uint8_t> pack_;
     uint16_t length_ = 0;
     uint16_t firstDay_ = 0;
@@ -94,8 +94,8 @@ std::optional<PackInfo> WalkPack(std::span<const uint8_t> pack) {
     size_t pos = cursor.position();
     info.endMarker = false;
     if (cursor.remaining() == kEndMarkerSize && pack.size() - pos >= kEndMarkerSize) {
-        info.endMarker = pack[pos] == 0 && pack[pos + 1] == 0 && pack[pos + 2] == 0 &&
-                         pack[pos + 3] == 0;
+        info.endMarker =
+            pack[pos] == 0 && pack[pos + 1] == 0 && pack[pos + 2] == 0 && pack[pos + 3] == 0;
     }
     return info;
 }
@@ -191,8 +191,8 @@ ByteBuffer LoadLesson(int key, int* reason, size_t* length, BookErrorReporter re
     ChunkInfo chunk;
     for (int i = where.chunkIndex; cursor.Next(&chunk); i--) {
         if (i == 0) {
-            ByteBuffer lesson = UnCompress(pack.data() + chunk.offset, chunk.n, chunk.u,
-                                           reason, report);
+            ByteBuffer lesson =
+                UnCompress(pack.data() + chunk.offset, chunk.n, chunk.u, reason, report);
             if (lesson && length) *length = chunk.u;
             return lesson;
         }

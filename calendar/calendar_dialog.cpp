@@ -14,10 +14,10 @@ const CalendarHost* g_host = nullptr;
 
 // Months 1 to 11, then the Adar pair of the year's kind, then the end record.
 MonthStripCell g_strip[14] = {
-    {0, 0, 0, 0, "Nissan"},  {0, 0, 0, 0, "Iyyar"},   {0, 0, 0, 0, "Sivan"},
-    {0, 0, 0, 0, "Tammuz"},  {0, 0, 0, 0, "Av"},      {0, 0, 0, 0, "Elul"},
+    {0, 0, 0, 0, "Nissan"},  {0, 0, 0, 0, "Iyyar"},    {0, 0, 0, 0, "Sivan"},
+    {0, 0, 0, 0, "Tammuz"},  {0, 0, 0, 0, "Av"},       {0, 0, 0, 0, "Elul"},
     {0, 0, 0, 0, "Tishrei"}, {0, 0, 0, 0, "Cheshvan"}, {0, 0, 0, 0, "Kislev"},
-    {0, 0, 0, 0, "Teves"},   {0, 0, 0, 0, "Shevat"},  {0, 0, 0, 0, "Adar"},
+    {0, 0, 0, 0, "Teves"},   {0, 0, 0, 0, "Shevat"},   {0, 0, 0, 0, "Adar"},
     {0, 0, 0, 0, nullptr},   {0, 0, 0, 0, nullptr},
 };
 // [0]: a common year's "Adar" and the end; [1]: a leap year's "Adar I" and "II".
@@ -26,7 +26,8 @@ MonthStripCell g_adarPairs[2][2] = {
     {{0, 0, 0, 0, "Adar I"}, {0, 0, 0, 0, "II"}},
 };
 
-constexpr const char kDayDigits[] = "1 2 3 4 5 6 7 8 9 10111213141516171819202122232425262728293031";
+constexpr const char kDayDigits[] =
+    "1 2 3 4 5 6 7 8 9 10111213141516171819202122232425262728293031";
 constexpr const char kWeekdayLetters[] = "SMTWTFS";
 constexpr const char kPrevLabel[] = "  <<  ";
 constexpr const char kNextLabel[] = "  >>  ";
@@ -80,8 +81,7 @@ void DrawStripCell(const MonthStripCell& cell, bool highlighted) {
     const int x = cell.left + 1, y = cell.top + 1;
     const int w = cell.right - cell.left - 1, h = cell.bottom - cell.top - 1;
     if (highlighted) {
-        DrawTextCellColored(g_cal.dc, cell.name, len, x, y, w, h, RGB(255, 255, 255),
-                            RGB(0, 0, 0));
+        DrawTextCellColored(g_cal.dc, cell.name, len, x, y, w, h, RGB(255, 255, 255), RGB(0, 0, 0));
     } else {
         DrawTextCell(g_cal.dc, cell.name, len, x, y, w, h);
     }
@@ -214,8 +214,8 @@ void OnTap(HWND dialog, int x, int y) {
             return;
         }
     }
-    if (g_cal.yearTop <= y && y <= g_cal.yearTop + g_cal.textHeight &&
-        g_cal.prevButtonLeft <= x && x <= g_cal.nextButtonLeft + g_cal.buttonWidth) {
+    if (g_cal.yearTop <= y && y <= g_cal.yearTop + g_cal.textHeight && g_cal.prevButtonLeft <= x &&
+        x <= g_cal.nextButtonLeft + g_cal.buttonWidth) {
         if (x <= g_cal.prevButtonLeft + g_cal.buttonWidth) {
             MoveToYear(g_cal.year - 1);
             return;
@@ -393,7 +393,8 @@ INT_PTR CalendarDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) 
             OnKey(wParam);
             return 0;
         case WM_LBUTTONDOWN:
-            OnTap(dialog, static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam)));
+            OnTap(dialog, static_cast<int16_t>(LOWORD(lParam)),
+                  static_cast<int16_t>(HIWORD(lParam)));
             return 0;
         case WM_COMMAND:
             if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {

@@ -140,7 +140,8 @@ inline int FuzzLoadLesson(const uint8_t* data, size_t size) {
 
     std::vector<int> keys = {kContentsKey, 0x0101, 0x1000, 0x1FFF, 0x7FFF};
     for (int month = 1; month <= 13; month++) {
-        for (int day : {1, 2, 11, 12, 22, 23, 29, 30, 31}) keys.push_back(0x1000 | month << 8 | day);
+        for (int day : {1, 2, 11, 12, 22, 23, 29, 30, 31})
+            keys.push_back(0x1000 | month << 8 | day);
     }
     for (int key : keys) {
         int reason = 0;

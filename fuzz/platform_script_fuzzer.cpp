@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case K::kPrint:
                 if (command->text.empty()) std::abort();
                 break;
-            case K::kQuit: break;
+            case K::kQuit:
+                break;
         }
         const std::string quoted = velin::platform::QuoteScriptValue(line);
         if (quoted.size() < line.size()) std::abort();

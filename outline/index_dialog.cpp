@@ -41,8 +41,8 @@ void UpdateIndexScrollBar() {
 }
 
 void OpenOutline() {
-    OutlineData outline = MakeIndexOutline(FetchContents(g_index.host->reportBookError),
-                                           g_index.host->bookmarks);
+    OutlineData outline =
+        MakeIndexOutline(FetchContents(g_index.host->reportBookError), g_index.host->bookmarks);
     g_index.view = OutlineView::Create(g_index.dc, g_index.client, *g_index.font, 100,
                                        g_index.host->glyphs, g_index.host->alloc);
     OutlineView::Build(g_index.view, std::move(outline), OutlineReplace::kReplace);

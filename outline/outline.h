@@ -72,7 +72,7 @@ struct OutlineView {
     uint16_t rowCount = 0;
     uint16_t capacity = 0;
     uint16_t maxTop = 0;
-    const HBITMAP* glyphs = nullptr;  // 201 collapsed, 202 expanded, 203 page; lent
+    const HBITMAP* glyphs = nullptr;    // 201 collapsed, 202 expanded, 203 page; lent
     OutlineAllocFn alloc = AllocBytes;  // for every block of the view, from Create on
 
     // rect: left, top, right, bottom. Null without a device context or memory. A null `alloc`

@@ -10,7 +10,7 @@
 namespace velin::platform {
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
     // Shows the screen as it is now (nothing to do when it has not changed).
     virtual void Present(Framebuffer& screen) = 0;

@@ -61,7 +61,8 @@ void Layout(HWND hwnd, Bar* bar) {
         int w;
         if (b.isMenu) {
             RECT r{0, 0, 0, 0};
-            DrawTextW(dc, b.label.c_str(), static_cast<int>(b.label.size()), &r, DT_SINGLELINE | DT_CALCRECT);
+            DrawTextW(dc, b.label.c_str(), static_cast<int>(b.label.size()), &r,
+                      DT_SINGLELINE | DT_CALCRECT);
             w = r.right + 14;
         } else if (b.style & TBSTYLE_SEP) {
             w = 6;
@@ -104,14 +105,18 @@ void PaintBar(HWND hwnd, HDC dc, Bar* bar) {
             if (down) FillColor(dc, b.rect, RGB(0, 0, 0));
             SetTextColor(dc, down ? RGB(255, 255, 255) : RGB(0, 0, 0));
             RECT text = b.rect;
-            DrawTextW(dc, b.label.c_str(), static_cast<int>(b.label.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+            DrawTextW(dc, b.label.c_str(), static_cast<int>(b.label.size()), &text,
+                      DT_SINGLELINE | DT_VCENTER | DT_CENTER);
             continue;
         }
-        const int ix = b.rect.left + (b.rect.right - b.rect.left - bar->imageWidth) / 2 + (down ? 1 : 0);
-        const int iy = b.rect.top + (b.rect.bottom - b.rect.top - bar->imageHeight) / 2 + (down ? 1 : 0);
+        const int ix =
+            b.rect.left + (b.rect.right - b.rect.left - bar->imageWidth) / 2 + (down ? 1 : 0);
+        const int iy =
+            b.rect.top + (b.rect.bottom - b.rect.top - bar->imageHeight) / 2 + (down ? 1 : 0);
         if (down) FrameRect1(dc, b.rect, RGB(0, 0, 0));
         if (mem && b.image >= 0) {
-            BitBlt(dc, ix, iy, bar->imageWidth, bar->imageHeight, mem, b.image * bar->imageWidth, 0, SRCCOPY);
+            BitBlt(dc, ix, iy, bar->imageWidth, bar->imageHeight, mem, b.image * bar->imageWidth, 0,
+                   SRCCOPY);
         }
     }
     if (mem) {
@@ -140,7 +145,8 @@ int HitButton(HWND hwnd, Bar* bar, POINT p) {
     }
     for (size_t k = 0; k < bar->buttons.size(); ++k) {
         const BarButton& b = bar->buttons[k];
-        if (!(b.style & TBSTYLE_SEP) && (b.state & TBSTATE_ENABLED) && PtInRect(&b.rect, p)) return static_cast<int>(k);
+        if (!(b.style & TBSTYLE_SEP) && (b.state & TBSTATE_ENABLED) && PtInRect(&b.rect, p))
+            return static_cast<int>(k);
     }
     return -1;
 }
@@ -157,19 +163,23 @@ LRESULT ToolTipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
     const Window* w = LookupWindow(hwnd);
-    DrawTextW(dc, w->title.c_str(), static_cast<int>(w->title.size()), &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
+    DrawTextW(dc, w->title.c_str(), static_cast<int>(w->title.size()), &r,
+              DT_SINGLELINE | DT_VCENTER | DT_CENTER | DT_NOPREFIX);
     SelectObject(dc, old);
     EndPaint(hwnd, &ps);
     return 0;
 }
 
 void ShowTip(HWND hwnd, Bar* bar, int index) {
-    if (index < 0 || static_cast<size_t>(index) >= bar->tips.size() || bar->tips[static_cast<size_t>(index)].empty()) return;
+    if (index < 0 || static_cast<size_t>(index) >= bar->tips.size() ||
+        bar->tips[static_cast<size_t>(index)].empty())
+        return;
     const std::u16string& text = bar->tips[static_cast<size_t>(index)];
     HDC dc = GetDC(nullptr);
     HGDIOBJ old = SelectObject(dc, UiFont());
     RECT size{0, 0, 0, 0};
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &size, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &size,
+              DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
     const int width = size.right + 8, height = size.bottom + 4;
@@ -178,8 +188,9 @@ void ShowTip(HWND hwnd, Bar* bar, int index) {
     ClientToScreen(hwnd, &at);
     at.x = std::clamp<LONG>(at.x, 0, std::max(0, S().screen.width - width));
     at.y = std::clamp<LONG>(at.y, 0, std::max(0, S().screen.height - height));
-    bar->tip = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kToolTipClass, text.c_str(), WS_POPUP | WS_VISIBLE,
-                               at.x, at.y, width, height, nullptr, nullptr, nullptr, nullptr);
+    bar->tip = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kToolTipClass, text.c_str(),
+                               WS_POPUP | WS_VISIBLE, at.x, at.y, width, height, nullptr, nullptr,
+                               nullptr, nullptr);
 }
 
 void HideTip(Bar* bar) {
@@ -214,7 +225,9 @@ LRESULT BarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             delete bar;
             SetWindowLongPtrW(hwnd, 0, 0);
             return 0;
-        case WM_SIZE: Layout(hwnd, bar); return 0;
+        case WM_SIZE:
+            Layout(hwnd, bar);
+            return 0;
         case WM_PAINT: {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hwnd, &ps);
@@ -260,17 +273,22 @@ LRESULT BarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (pressed == -2) {
                 PostMessageW(bar->owner, WM_CLOSE, 0, 0);
             } else {
-                PostMessageW(bar->owner, WM_COMMAND, static_cast<WPARAM>(bar->buttons[static_cast<size_t>(pressed)].command), 0);
+                PostMessageW(
+                    bar->owner, WM_COMMAND,
+                    static_cast<WPARAM>(bar->buttons[static_cast<size_t>(pressed)].command), 0);
             }
             return 0;
         }
         case SHCMBM_GETSUBMENU:
             for (const BarButton& b : bar->buttons) {
-                if (b.command == static_cast<int>(lParam) && b.popup) return reinterpret_cast<LRESULT>(b.popup);
+                if (b.command == static_cast<int>(lParam) && b.popup)
+                    return reinterpret_cast<LRESULT>(b.popup);
             }
             return 0;
-        case SHCMBM_GETMENU: return reinterpret_cast<LRESULT>(bar->menu);
-        default: return DefWindowProcW(hwnd, msg, wParam, lParam);
+        case SHCMBM_GETMENU:
+            return reinterpret_cast<LRESULT>(bar->menu);
+        default:
+            return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
 
@@ -288,11 +306,12 @@ void RegisterBarClasses() {
     }
 }
 
-HWND MakeBar(bool shell, HWND owner, HWND parent, int id, int x, int y, int width, DWORD style, DWORD exStyle) {
+HWND MakeBar(bool shell, HWND owner, HWND parent, int id, int x, int y, int width, DWORD style,
+             DWORD exStyle) {
     RegisterBarClasses();
-    HWND hwnd = CreateWindowExW(exStyle, shell ? kMenuBarClass : kCommandBarClass, u"", style & ~WS_VISIBLE, x, y,
-                                width, kBarHeight, parent, reinterpret_cast<HMENU>(static_cast<intptr_t>(id)),
-                                nullptr, nullptr);
+    HWND hwnd = CreateWindowExW(
+        exStyle, shell ? kMenuBarClass : kCommandBarClass, u"", style & ~WS_VISIBLE, x, y, width,
+        kBarHeight, parent, reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
     if (!hwnd) return nullptr;
     Bar* bar = new Bar;
     bar->shell = shell;
@@ -330,7 +349,8 @@ BOOL CommandBar_InsertMenubar(HWND hwnd, HINSTANCE instance, WORD menuId, WORD b
     if (!menu) return FALSE;
     if (bar->menu) DestroyMenu(bar->menu);
     bar->menu = menu;
-    bar->buttons.erase(std::remove_if(bar->buttons.begin(), bar->buttons.end(), [](const BarButton& b) { return b.isMenu; }),
+    bar->buttons.erase(std::remove_if(bar->buttons.begin(), bar->buttons.end(),
+                                      [](const BarButton& b) { return b.isMenu; }),
                        bar->buttons.end());
     const size_t at = std::min<size_t>(button, bar->buttons.size());
     std::vector<BarButton> add;
@@ -348,7 +368,8 @@ BOOL CommandBar_InsertMenubar(HWND hwnd, HINSTANCE instance, WORD menuId, WORD b
     return TRUE;
 }
 
-int CommandBar_AddBitmap(HWND hwnd, HINSTANCE instance, int bitmapId, int count, int width, int height) {
+int CommandBar_AddBitmap(HWND hwnd, HINSTANCE instance, int bitmapId, int count, int width,
+                         int height) {
     Bar* bar = BarOf(hwnd);
     if (!bar || count <= 0 || width <= 0 || height <= 0) return -1;
     HBITMAP bm = LoadBitmapW(instance, MAKEINTRESOURCEW(static_cast<uintptr_t>(bitmapId)));
@@ -425,20 +446,26 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
         const DWORD size = res ? SizeofResource(info->hInstRes, res) : 0;
         if (!data || size < 4) return FALSE;
         const auto* bytes = static_cast<const uint8_t*>(LockResource(data));
-        auto word = [&](size_t i) { return static_cast<int>(bytes[2 * i] | (bytes[2 * i + 1] << 8)); };
+        auto word = [&](size_t i) {
+            return static_cast<int>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+        };
         const int menuId = word(0);
         const size_t count = static_cast<size_t>(word(1));
         if (size < 4 + count * 14) return FALSE;
         for (size_t i = 0; i < count; ++i) {
             const size_t at = 2 + i * 7;
-            records.push_back({word(at), word(at + 1), word(at + 2), word(at + 3), word(at + 4), word(at + 6)});
+            records.push_back(
+                {word(at), word(at + 1), word(at + 2), word(at + 3), word(at + 4), word(at + 6)});
         }
-        menu = (info->dwFlags & SHCMBF_HMENU) ? nullptr : LoadMenuW(info->hInstRes, MAKEINTRESOURCEW(static_cast<uintptr_t>(menuId)));
+        menu = (info->dwFlags & SHCMBF_HMENU)
+                   ? nullptr
+                   : LoadMenuW(info->hInstRes, MAKEINTRESOURCEW(static_cast<uintptr_t>(menuId)));
     }
     const int width = S().screen.width;
     const int y = S().screen.height - kBarHeight;
     const DWORD style = WS_POPUP | ((info->dwFlags & SHCMBF_HIDDEN) ? 0 : WS_VISIBLE);
-    HWND hwnd = MakeBar(true, info->hwndParent, info->hwndParent, 0, 0, y, width, style, WS_EX_NOACTIVATE);
+    HWND hwnd =
+        MakeBar(true, info->hwndParent, info->hwndParent, 0, 0, y, width, style, WS_EX_NOACTIVATE);
     if (!hwnd) {
         if (menu) DestroyMenu(menu);
         return FALSE;
@@ -457,7 +484,8 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
             b.popup = popup;
         }
         LPCWSTR text = nullptr;
-        const int n = LoadStringW(info->hInstRes, static_cast<UINT>(r.label), reinterpret_cast<LPWSTR>(&text), 0);
+        const int n = LoadStringW(info->hInstRes, static_cast<UINT>(r.label),
+                                  reinterpret_cast<LPWSTR>(&text), 0);
         if (n > 0 && text) b.label.assign(text, static_cast<size_t>(n));
         bar->buttons.push_back(std::move(b));
     }

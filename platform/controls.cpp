@@ -1,7 +1,7 @@
 // The controls: STATIC (text and bitmap), BUTTON (push, owner-drawn, automatic check box),
-// EDIT (single-line and multi-line, edit.cpp) and LISTBOX (listbox.cpp). Each is a window class with its own procedure,
-// drawn black on white with one-pixel frames; frames of WS_BORDER come from the window's
-// non-client area. Each control keeps its state in a record that its window points to.
+// EDIT (single-line and multi-line, edit.cpp) and LISTBOX (listbox.cpp). Each is a window class
+// with its own procedure, drawn black on white with one-pixel frames; frames of WS_BORDER come from
+// the window's non-client area. Each control keeps its state in a record that its window points to.
 #include <algorithm>
 #include <memory>
 
@@ -51,11 +51,14 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             SetWindowLongPtrW(hwnd, 0, reinterpret_cast<LONG_PTR>(st));
             const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
             const std::u16string text = FromW(cs->lpszName);
-            if ((static_cast<DWORD>(cs->style) & SS_TYPEMASK) == SS_BITMAP && text.size() > 1 && text[0] == u'#') {
+            if ((static_cast<DWORD>(cs->style) & SS_TYPEMASK) == SS_BITMAP && text.size() > 1 &&
+                text[0] == u'#') {
                 // "#N": bitmap resource N, which the control owns; the control takes its size.
                 int id = 0;
-                for (size_t i = 1; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) id = id * 10 + (text[i] - u'0');
-                st->bitmap = LoadBitmapW(cs->hInstance, MAKEINTRESOURCEW(static_cast<uintptr_t>(id)));
+                for (size_t i = 1; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+                    id = id * 10 + (text[i] - u'0');
+                st->bitmap =
+                    LoadBitmapW(cs->hInstance, MAKEINTRESOURCEW(static_cast<uintptr_t>(id)));
                 st->ownsBitmap = st->bitmap != nullptr;
                 BITMAP bm{};
                 if (st->bitmap && GetObjectW(st->bitmap, sizeof bm, &bm)) {
@@ -74,7 +77,8 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (st) st->font = reinterpret_cast<HFONT>(wParam);
             if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
             return 0;
-        case WM_GETFONT: return reinterpret_cast<LRESULT>(st ? st->font : nullptr);
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(st ? st->font : nullptr);
         case STM_SETIMAGE: {
             if (!st || wParam != IMAGE_BITMAP) return 0;
             HBITMAP old = st->bitmap;
@@ -87,13 +91,15 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             InvalidateRect(hwnd, nullptr, TRUE);
             return reinterpret_cast<LRESULT>(old);
         }
-        case STM_GETIMAGE: return reinterpret_cast<LRESULT>(st ? st->bitmap : nullptr);
+        case STM_GETIMAGE:
+            return reinterpret_cast<LRESULT>(st ? st->bitmap : nullptr);
         case WM_SETTEXT: {
             const LRESULT r = DefWindowProcW(hwnd, msg, wParam, lParam);
             InvalidateRect(hwnd, nullptr, TRUE);
             return r;
         }
-        case WM_GETDLGCODE: return DLGC_STATIC;
+        case WM_GETDLGCODE:
+            return DLGC_STATIC;
         case WM_LBUTTONDOWN:
             if (StyleOf(hwnd) & SS_NOTIFY) Notify(hwnd, 0);
             return 0;
@@ -129,13 +135,15 @@ LRESULT StaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             EndPaint(hwnd, &ps);
             return 0;
         }
-        default: return DefWindowProcW(hwnd, msg, wParam, lParam);
+        default:
+            return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
 
 namespace {
 
-// ---- BUTTON --------------------------------------------------------------------------------------
+// ---- BUTTON
+// --------------------------------------------------------------------------------------
 
 struct ButtonState {
     HFONT font = nullptr;
@@ -172,7 +180,8 @@ void PaintButton(HWND hwnd, HDC dc, ButtonState* st) {
         dis.CtlType = ODT_BUTTON;
         dis.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
         dis.itemAction = ODA_DRAWENTIRE;
-        dis.itemState = (st->pushed ? ODS_SELECTED : 0) | (focused ? ODS_FOCUS : 0) | (disabled ? ODS_DISABLED : 0);
+        dis.itemState = (st->pushed ? ODS_SELECTED : 0) | (focused ? ODS_FOCUS : 0) |
+                        (disabled ? ODS_DISABLED : 0);
         dis.hwndItem = hwnd;
         dis.hDC = dc;
         dis.rcItem = r;
@@ -205,13 +214,15 @@ void PaintButton(HWND hwnd, HDC dc, ButtonState* st) {
         }
         RECT text{box + 4, 0, r.right, r.bottom};
         SetTextColor(dc, disabled ? kGrey : kBlack);
-        DrawTextW(dc, w->title.c_str(), static_cast<int>(w->title.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+        DrawTextW(dc, w->title.c_str(), static_cast<int>(w->title.size()), &text,
+                  DT_SINGLELINE | DT_VCENTER | DT_LEFT);
         if (focused) {
             RECT calc = text;
             DrawTextW(dc, w->title.c_str(), static_cast<int>(w->title.size()), &calc,
                       DT_SINGLELINE | DT_LEFT | DT_CALCRECT);
             const int h = calc.bottom - calc.top;
-            RECT f{text.left - 1, (r.bottom - h) / 2 - 1, calc.right + 1, (r.bottom - h) / 2 + h + 1};
+            RECT f{text.left - 1, (r.bottom - h) / 2 - 1, calc.right + 1,
+                   (r.bottom - h) / 2 + h + 1};
             FrameRect1(dc, f, kBlack);
         }
     } else {
@@ -223,7 +234,8 @@ void PaintButton(HWND hwnd, HDC dc, ButtonState* st) {
         }
         SetTextColor(dc, st->pushed ? kWhite : (disabled ? kGrey : kBlack));
         RECT text = r;
-        DrawTextW(dc, w->title.c_str(), static_cast<int>(w->title.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+        DrawTextW(dc, w->title.c_str(), static_cast<int>(w->title.size()), &text,
+                  DT_SINGLELINE | DT_VCENTER | DT_CENTER);
     }
     SelectObject(dc, oldFont);
 }
@@ -244,7 +256,8 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (st) st->font = reinterpret_cast<HFONT>(wParam);
             if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
             return 0;
-        case WM_GETFONT: return reinterpret_cast<LRESULT>(st ? st->font : nullptr);
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(st ? st->font : nullptr);
         case WM_SETTEXT: {
             const LRESULT r = DefWindowProcW(hwnd, msg, wParam, lParam);
             InvalidateRect(hwnd, nullptr, TRUE);
@@ -252,28 +265,36 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case WM_GETDLGCODE:
             if (IsCheckBox(hwnd)) return DLGC_BUTTON;
-            return DLGC_BUTTON | (ButtonType(hwnd) == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
-        case BM_GETCHECK: return st ? st->check : 0;
+            return DLGC_BUTTON | (ButtonType(hwnd) == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON
+                                                                       : DLGC_UNDEFPUSHBUTTON);
+        case BM_GETCHECK:
+            return st ? st->check : 0;
         case BM_SETCHECK:
-            if (st && IsCheckBox(hwnd) && st->check != (wParam == BST_CHECKED ? BST_CHECKED : BST_UNCHECKED)) {
+            if (st && IsCheckBox(hwnd) &&
+                st->check != (wParam == BST_CHECKED ? BST_CHECKED : BST_UNCHECKED)) {
                 st->check = wParam == BST_CHECKED ? BST_CHECKED : BST_UNCHECKED;
                 InvalidateRect(hwnd, nullptr, TRUE);
             }
             return 0;
         case BM_GETSTATE:
-            return st ? (st->check | (st->pushed ? BST_PUSHED : 0) | (GetFocus() == hwnd ? BST_FOCUS : 0)) : 0;
+            return st ? (st->check | (st->pushed ? BST_PUSHED : 0) |
+                         (GetFocus() == hwnd ? BST_FOCUS : 0))
+                      : 0;
         case BM_SETSTATE:
             if (st && st->pushed != (wParam != 0)) {
                 st->pushed = wParam != 0;
                 InvalidateRect(hwnd, nullptr, TRUE);
             }
             return 0;
-        case BM_CLICK: ClickButton(hwnd); return 0;
+        case BM_CLICK:
+            ClickButton(hwnd);
+            return 0;
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
         case WM_ENABLE:
             InvalidateRect(hwnd, nullptr, TRUE);
-            if ((StyleOf(hwnd) & BS_NOTIFY) && msg != WM_ENABLE) Notify(hwnd, msg == WM_SETFOCUS ? BN_SETFOCUS : BN_KILLFOCUS);
+            if ((StyleOf(hwnd) & BS_NOTIFY) && msg != WM_ENABLE)
+                Notify(hwnd, msg == WM_SETFOCUS ? BN_SETFOCUS : BN_KILLFOCUS);
             return 0;
         case WM_LBUTTONDOWN:
             if (!st) return 0;
@@ -315,7 +336,8 @@ LRESULT ButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             EndPaint(hwnd, &ps);
             return 0;
         }
-        default: return DefWindowProcW(hwnd, msg, wParam, lParam);
+        default:
+            return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
 

@@ -87,7 +87,8 @@ LRESULT DefaultDialogHandling(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         case WM_CLOSE:
             SendCommand(hwnd, IDCANCEL, GetDlgItem(hwnd, IDCANCEL));
             return 0;
-        case WM_GETFONT: return reinterpret_cast<LRESULT>(d ? d->font : nullptr);
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(d ? d->font : nullptr);
         case WM_SETFONT:
             if (d) d->font = reinterpret_cast<HFONT>(wParam);
             return 0;
@@ -98,7 +99,9 @@ LRESULT DefaultDialogHandling(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
                     if (f && f != hwnd) d->focus = f;
                 }
             } else if (!FocusInDialog(hwnd) || GetFocus() == hwnd) {
-                HWND target = d && IsWindow(d->focus) && IsChild(hwnd, d->focus) ? d->focus : FirstTabStop(hwnd);
+                HWND target = d && IsWindow(d->focus) && IsChild(hwnd, d->focus)
+                                  ? d->focus
+                                  : FirstTabStop(hwnd);
                 SetFocus(target ? target : hwnd);
                 // An edit box that the dialog gives the focus to has its text selected, so
                 // that typing replaces it.
@@ -121,7 +124,8 @@ LRESULT DefaultDialogHandling(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             if (PtInRect(&ok, inWindow)) SendCommand(hwnd, IDOK, nullptr);
             return 0;
         }
-        default: return DefWindowProcW(hwnd, msg, wParam, lParam);
+        default:
+            return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
 
@@ -225,7 +229,8 @@ HWND CreateDialogFromTemplate(HINSTANCE instance, const DLGTEMPLATE& t, HWND own
     }
     d->ready = true;
     HWND first = FirstTabStop(dlg);
-    const INT_PTR setFocus = proc ? proc(dlg, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param) : TRUE;
+    const INT_PTR setFocus =
+        proc ? proc(dlg, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param) : TRUE;
     if (LookupWindow(dlg) && setFocus && !FocusInDialog(dlg)) d->focus = first;
     *dataOut = d;
     return LookupWindow(dlg) ? dlg : nullptr;
@@ -400,8 +405,8 @@ BOOL IsDialogMessageW(HWND dialog, MSG* msg) {
     if (msg->hwnd != dialog && !IsChild(dialog, msg->hwnd)) return FALSE;
     if (msg->message != WM_KEYDOWN) return FALSE;
     const UINT vk = static_cast<UINT>(msg->wParam);
-    const UINT code = static_cast<UINT>(SendMessageW(msg->hwnd, WM_GETDLGCODE, msg->wParam,
-                                                     reinterpret_cast<LPARAM>(msg)));
+    const UINT code = static_cast<UINT>(
+        SendMessageW(msg->hwnd, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg)));
     if (code & DLGC_WANTALLKEYS && vk != VK_ESCAPE) return FALSE;
     const bool ctrl = GetKeyState(VK_CONTROL) < 0;
     const bool alt = GetKeyState(VK_MENU) < 0;
@@ -429,14 +434,17 @@ BOOL IsDialogMessageW(HWND dialog, MSG* msg) {
         case VK_ESCAPE:
             SendCommand(dialog, IDCANCEL, GetDlgItem(dialog, IDCANCEL));
             return TRUE;
-        default: break;
+        default:
+            break;
     }
     // Access keys: a letter or digit picks the button whose label marks it.
     const bool letter = (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9');
     if (letter && !ctrl && !alt && !(code & DLGC_WANTCHARS)) {
         Window* d = LookupWindow(dialog);
         for (Window* c : d->children) {
-            if (Lower(c->cls->name) != u"button" || !(c->style & WS_VISIBLE) || (c->style & WS_DISABLED)) continue;
+            if (Lower(c->cls->name) != u"button" || !(c->style & WS_VISIBLE) ||
+                (c->style & WS_DISABLED))
+                continue;
             if (AccessKey(c->title) == static_cast<WCHAR>(vk)) {
                 SendMessageW(ToHandle(c), BM_CLICK, 0, 0);
                 return TRUE;
@@ -460,7 +468,8 @@ BOOL SHInitDialog(SHINITDLGINFO* info) {
         // menu bar's strip at the bottom free.
         const int top = WorkTop();
         int bottom = S().screen.height;
-        if (!(flags & (SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_FULLSCREENNOMENUBAR))) bottom -= kMenuBarHeight;
+        if (!(flags & (SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_FULLSCREENNOMENUBAR)))
+            bottom -= kMenuBarHeight;
         MoveWindow(info->hDlg, 0, top, S().screen.width, bottom - top, TRUE);
     }
     if (flags & SHIDIF_SIPDOWN) SHSipPreference(info->hDlg, SIP_DOWN);

@@ -45,8 +45,9 @@ bool NextModalMessage(MSG* msg);
 using ModalIdleHook = std::function<bool()>;
 void SetModalIdleHook(ModalIdleHook hook);
 
-// ---- shared drawing and fonts ----------------------------------------------------------------------
-// The font a control draws with: its own (WM_SETFONT), else the platform's default.
+// ---- shared drawing and fonts
+// ---------------------------------------------------------------------- The font a control draws
+// with: its own (WM_SETFONT), else the platform's default.
 HFONT ControlFont(HWND hwnd);
 // The font of pop-up menus, bars and message boxes.
 HFONT UiFont();

@@ -336,9 +336,15 @@ bool ParseTemplates(std::string_view text, TemplateSet* out, std::string* error)
         if (t.empty()) continue;
         bool ok = false;
         switch (parser.where) {
-            case Where::kTop: ok = TopStatement(&parser, t, &why); break;
-            case Where::kDialog: ok = DialogStatement(&parser, t, &why); break;
-            case Where::kMenu: ok = MenuStatement(&parser, t, &why); break;
+            case Where::kTop:
+                ok = TopStatement(&parser, t, &why);
+                break;
+            case Where::kDialog:
+                ok = DialogStatement(&parser, t, &why);
+                break;
+            case Where::kMenu:
+                ok = MenuStatement(&parser, t, &why);
+                break;
         }
         if (!ok) return fail(why);
     }

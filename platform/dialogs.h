@@ -43,7 +43,7 @@ struct DLGTEMPLATE {
     DWORD exStyle = 0;
     short x = 0, y = 0, cx = 0, cy = 0;  // dialog units; cx x cy is the client area
     std::u16string caption;
-    int pointSize = 0;  // with DS_SETFONT
+    int pointSize = 0;        // with DS_SETFONT
     std::u16string faceName;  // "System" means the platform's own face
     std::vector<DLGITEMTEMPLATEW> items;
 };
@@ -52,11 +52,10 @@ using LPCDLGTEMPLATEW = const DLGTEMPLATE*;
 // Runs the dialog modally: creates it hidden with its controls, gives them the dialog font,
 // sends WM_INITDIALOG with `param`, shows it, disables the owner and runs the loop until
 // EndDialog. Returns EndDialog's result, or -1 when the dialog cannot be made.
-INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW tmpl, HWND owner,
-                                DLGPROC proc, LPARAM param);
+INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATEW tmpl, HWND owner, DLGPROC proc,
+                                LPARAM param);
 // The same with a dialog resource of the program.
-INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC proc,
-                        LPARAM param);
+INT_PTR DialogBoxParamW(HINSTANCE instance, LPCWSTR name, HWND owner, DLGPROC proc, LPARAM param);
 BOOL EndDialog(HWND dialog, INT_PTR result);
 HWND GetDlgItem(HWND dialog, int id);
 BOOL SetDlgItemTextW(HWND dialog, int id, LPCWSTR text);
@@ -99,7 +98,8 @@ constexpr DWORD SHIDIF_SIPDOWN = 0x0008;
 constexpr DWORD SHIDIF_FULLSCREENNOMENUBAR = 0x0010;
 BOOL SHInitDialog(SHINITDLGINFO* info);
 
-// ---- Controls ------------------------------------------------------------------------------------
+// ---- Controls
+// ------------------------------------------------------------------------------------
 constexpr DWORD SS_LEFT = 0x0000;
 constexpr DWORD SS_CENTER = 0x0001;
 constexpr DWORD SS_RIGHT = 0x0002;
@@ -196,7 +196,8 @@ constexpr WORD LBN_DBLCLK = 2;
 constexpr WORD LBN_SETFOCUS = 4;
 constexpr WORD LBN_KILLFOCUS = 5;
 
-// ---- Menus -----------------------------------------------------------------------------------------
+// ---- Menus
+// -----------------------------------------------------------------------------------------
 constexpr UINT MF_STRING = 0x0000;
 constexpr UINT MF_ENABLED = 0x0000;
 constexpr UINT MF_UNCHECKED = 0x0000;
@@ -227,7 +228,8 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags);
 // WM_COMMAND, or returned with TPM_RETURNCMD; 0 when nothing was chosen.
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const void* params);
 
-// ---- Common controls: the command bar ------------------------------------------------------------
+// ---- Common controls: the command bar
+// ------------------------------------------------------------
 struct INITCOMMONCONTROLSEX {
     DWORD dwSize;
     DWORD dwICC;
@@ -272,7 +274,8 @@ int CommandBar_Height(HWND bar);
 HMENU CommandBar_GetMenu(HWND bar, int button);
 BOOL CommandBar_Show(HWND bar, BOOL show);
 
-// ---- The shell menu bar ----------------------------------------------------------------------------
+// ---- The shell menu bar
+// ----------------------------------------------------------------------------
 struct SHMENUBARINFO {
     DWORD cbSize;
     HWND hwndParent;
@@ -296,7 +299,8 @@ constexpr UINT SHCMBM_GETMENU = 0x05B3;
 // window comes back in hwndMB.
 BOOL SHCreateMenuBar(SHMENUBARINFO* info);
 
-// ---- Message boxes -------------------------------------------------------------------------------
+// ---- Message boxes
+// -------------------------------------------------------------------------------
 constexpr UINT MB_TYPEMASK = 0x0000000F;
 constexpr UINT MB_ICONMASK = 0x000000F0;
 constexpr UINT MB_DEFMASK = 0x00000F00;

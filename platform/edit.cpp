@@ -75,7 +75,8 @@ std::vector<EditLine> EditLines(HWND hwnd, HDC dc, const EditState& st) {
             s += cut;
         } while (s < end);
         if (end >= n) {
-            if (lines.empty() || lines.back().start + lines.back().length < end || s != end) lines.push_back({end, 0});
+            if (lines.empty() || lines.back().start + lines.back().length < end || s != end)
+                lines.push_back({end, 0});
             break;
         }
         i = end + ((t[end] == u'\r' && end + 1 < n && t[end + 1] == u'\n') ? 2 : 1);
@@ -157,7 +158,8 @@ void EditChanged(HWND hwnd, EditState* st) {
 bool ReplaceSelection(HWND hwnd, EditState* st, std::u16string_view in) {
     const int a = std::min(st->anchor, st->caret), b = std::max(st->anchor, st->caret);
     const int room = st->limit - (static_cast<int>(st->text.size()) - (b - a));
-    std::u16string_view take = in.substr(0, static_cast<size_t>(std::max(0, std::min<int>(room, static_cast<int>(in.size())))));
+    std::u16string_view take = in.substr(
+        0, static_cast<size_t>(std::max(0, std::min<int>(room, static_cast<int>(in.size())))));
     // Never split a line end.
     if (take.size() < in.size() && !take.empty() && take.back() == u'\r') take.remove_suffix(1);
     st->text.replace(static_cast<size_t>(a), static_cast<size_t>(b - a), take);
@@ -207,10 +209,17 @@ void EditKey(HWND hwnd, EditState* st, UINT vk) {
         return pos;
     };
     switch (vk) {
-        case VK_LEFT: caret = (!shift && a != b) ? a : StepLeft(st->text, caret); break;
-        case VK_RIGHT: caret = (!shift && a != b) ? b : StepRight(st->text, caret); break;
+        case VK_LEFT:
+            caret = (!shift && a != b) ? a : StepLeft(st->text, caret);
+            break;
+        case VK_RIGHT:
+            caret = (!shift && a != b) ? b : StepRight(st->text, caret);
+            break;
         case VK_HOME:
-        case VK_END: caret = Multi(hwnd) ? lineMove(0) : (vk == VK_HOME ? 0 : static_cast<int>(st->text.size())); break;
+        case VK_END:
+            caret =
+                Multi(hwnd) ? lineMove(0) : (vk == VK_HOME ? 0 : static_cast<int>(st->text.size()));
+            break;
         case VK_UP:
         case VK_DOWN:
             if (!Multi(hwnd)) return;
@@ -225,7 +234,8 @@ void EditKey(HWND hwnd, EditState* st, UINT vk) {
             }
             ReplaceSelection(hwnd, st, u"");
             return;
-        default: return;
+        default:
+            return;
     }
     st->caret = caret;
     if (!shift) st->anchor = caret;
@@ -281,7 +291,8 @@ void PaintEdit(HWND hwnd, HDC dc, EditState* st) {
             RECT sel{xa, y, xb, y + lh};
             FillColor(dc, sel, kBlack);
             SetTextColor(dc, kWhite);
-            ExtTextOutW(dc, xa, y, 0, nullptr, st->text.c_str() + sa, static_cast<UINT>(sb - sa), nullptr);
+            ExtTextOutW(dc, xa, y, 0, nullptr, st->text.c_str() + sa, static_cast<UINT>(sb - sa),
+                        nullptr);
         }
         if (focused && a == b && k == LineOf(lines, st->caret)) {
             const int xc = x0 + TextWidth(dc, s, st->caret - line.start);
@@ -300,7 +311,8 @@ LRESULT EditTextMessage(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARA
             KeepCaretVisible(hwnd, st);
             if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
             return 0;
-        case WM_GETFONT: return reinterpret_cast<LRESULT>(st->font);
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(st->font);
         case WM_SETTEXT:
             // Setting the text is not typing: the limit does not apply.
             st->text = FromW(reinterpret_cast<LPCWSTR>(lParam));
@@ -318,8 +330,10 @@ LRESULT EditTextMessage(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARA
             buf[n] = 0;
             return n;
         }
-        case WM_GETTEXTLENGTH: return static_cast<LRESULT>(st->text.size());
-        default: return 0;
+        case WM_GETTEXTLENGTH:
+            return static_cast<LRESULT>(st->text.size());
+        default:
+            return 0;
     }
 }
 
@@ -327,9 +341,11 @@ LRESULT EditTextMessage(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARA
 LRESULT EditSelectionMessage(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case EM_LIMITTEXT:
-            st->limit = wParam == 0 ? 0x7FFFFFFE : static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFE));
+            st->limit =
+                wParam == 0 ? 0x7FFFFFFE : static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFE));
             return 0;
-        case EM_GETLIMITTEXT: return st->limit;
+        case EM_GETLIMITTEXT:
+            return st->limit;
         case EM_SETSEL: {
             const int n = static_cast<int>(st->text.size());
             const int s = static_cast<int>(static_cast<intptr_t>(wParam));
@@ -363,7 +379,8 @@ LRESULT EditSelectionMessage(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, 
             ReleaseDC(hwnd, dc);
             return static_cast<LRESULT>(n);
         }
-        default: return 0;
+        default:
+            return 0;
     }
 }
 
@@ -372,7 +389,8 @@ void EditPen(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_LBUTTONDOWN: {
             SetFocus(hwnd);
-            const int pos = HitTest(hwnd, st, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+            const int pos = HitTest(hwnd, st, static_cast<short>(LOWORD(lParam)),
+                                    static_cast<short>(HIWORD(lParam)));
             st->caret = pos;
             if (!(wParam & MK_SHIFT)) st->anchor = pos;
             st->dragging = true;
@@ -382,7 +400,8 @@ void EditPen(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case WM_MOUSEMOVE:
             if (st->dragging) {
-                st->caret = HitTest(hwnd, st, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+                st->caret = HitTest(hwnd, st, static_cast<short>(LOWORD(lParam)),
+                                    static_cast<short>(HIWORD(lParam)));
                 EditChanged(hwnd, st);
             }
             return;
@@ -392,7 +411,8 @@ void EditPen(HWND hwnd, EditState* st, UINT msg, WPARAM wParam, LPARAM lParam) {
                 if (GetCapture() == hwnd) ReleaseCapture();
             }
             return;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -416,17 +436,22 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_GETFONT:
         case WM_SETTEXT:
         case WM_GETTEXT:
-        case WM_GETTEXTLENGTH: return EditTextMessage(hwnd, st, msg, wParam, lParam);
+        case WM_GETTEXTLENGTH:
+            return EditTextMessage(hwnd, st, msg, wParam, lParam);
         case WM_GETDLGCODE:
-            return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS | (Multi(hwnd) ? DLGC_WANTALLKEYS : 0);
+            return DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS |
+                   (Multi(hwnd) ? DLGC_WANTALLKEYS : 0);
         case EM_LIMITTEXT:
         case EM_GETLIMITTEXT:
         case EM_SETSEL:
         case EM_GETSEL:
         case EM_REPLACESEL:
         case EM_GETLINECOUNT:
-        case EM_GETFIRSTVISIBLELINE: return EditSelectionMessage(hwnd, st, msg, wParam, lParam);
-        case WM_SIZE: KeepCaretVisible(hwnd, st); return 0;
+        case EM_GETFIRSTVISIBLELINE:
+            return EditSelectionMessage(hwnd, st, msg, wParam, lParam);
+        case WM_SIZE:
+            KeepCaretVisible(hwnd, st);
+            return 0;
         case WM_SETFOCUS:
             InvalidateRect(hwnd, nullptr, TRUE);
             Notify(hwnd, EN_SETFOCUS);
@@ -435,11 +460,17 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             InvalidateRect(hwnd, nullptr, TRUE);
             Notify(hwnd, EN_KILLFOCUS);
             return 0;
-        case WM_KEYDOWN: EditKey(hwnd, st, static_cast<UINT>(wParam)); return 0;
-        case WM_CHAR: EditChar(hwnd, st, static_cast<WCHAR>(wParam)); return 0;
+        case WM_KEYDOWN:
+            EditKey(hwnd, st, static_cast<UINT>(wParam));
+            return 0;
+        case WM_CHAR:
+            EditChar(hwnd, st, static_cast<WCHAR>(wParam));
+            return 0;
         case WM_LBUTTONDOWN:
         case WM_MOUSEMOVE:
-        case WM_LBUTTONUP: EditPen(hwnd, st, msg, wParam, lParam); return 0;
+        case WM_LBUTTONUP:
+            EditPen(hwnd, st, msg, wParam, lParam);
+            return 0;
         case WM_PAINT: {
             PAINTSTRUCT ps;
             HDC dc = BeginPaint(hwnd, &ps);
@@ -447,7 +478,8 @@ LRESULT EditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             EndPaint(hwnd, &ps);
             return 0;
         }
-        default: return DefWindowProcW(hwnd, msg, wParam, lParam);
+        default:
+            return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
 

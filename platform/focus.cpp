@@ -10,7 +10,8 @@ namespace velin::platform {
 namespace {
 
 void SendActivate(Window* w, WORD state, Window* other) {
-    if (w && !w->destroyed) CallProc(w, WM_ACTIVATE, MAKELONG(state, 0), reinterpret_cast<LPARAM>(ToHandle(other)));
+    if (w && !w->destroyed)
+        CallProc(w, WM_ACTIVATE, MAKELONG(state, 0), reinterpret_cast<LPARAM>(ToHandle(other)));
 }
 
 }  // namespace

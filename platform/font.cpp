@@ -27,7 +27,7 @@ bool IsTestFace(std::u16string_view name) { return Lower(name) == Lower(kTestFac
 // one answer everywhere. A cell of height H has its baseline at H - H/5; boxes reach from
 // H/5 below the cell top down to the baseline and leave one pixel free on the right.
 class BoxFont : public SizedFont {
-public:
+  public:
     BoxFont(int cellHeight, bool bold, bool underline) {
         const int h = std::max(cellHeight, 1);
         advance_ = std::max(1, h * 3 / 5) + (bold ? 1 : 0);
@@ -48,7 +48,7 @@ public:
         underline_ = underline;
     }
 
-protected:
+  protected:
     void Render(char32_t ch, Glyph* out) override {
         out->advance = advance_;
         if (ch < 0x21 || ch == 0xA0) return;  // blanks stay blank so words remain visible
@@ -60,7 +60,7 @@ protected:
         out->coverage.assign(static_cast<size_t>(out->width) * out->height, 255);
     }
 
-private:
+  private:
     int advance_ = 1;
 };
 
@@ -78,7 +78,7 @@ bool Fontconfig() {
 }
 
 class FreeTypeFont : public SizedFont {
-public:
+  public:
     ~FreeTypeFont() override {
         if (face_) FT_Done_Face(face_);
     }
@@ -95,7 +95,7 @@ public:
         return font;
     }
 
-protected:
+  protected:
     void Render(char32_t ch, Glyph* out) override {
         if (FT_Load_Char(face_, ch, FT_LOAD_DEFAULT) != 0) {
             out->advance = metrics_.tmAveCharWidth;
@@ -125,7 +125,7 @@ protected:
         }
     }
 
-private:
+  private:
     FreeTypeFont() = default;
 
     bool SetSize(const LOGFONTW& lf) {

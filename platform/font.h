@@ -26,7 +26,7 @@ struct Glyph {
 // A face at one size. Glyphs are made on first use and kept, so that measuring and drawing a
 // string whose characters have been seen allocate nothing.
 class SizedFont {
-public:
+  public:
     virtual ~SizedFont() = default;
     const TEXTMETRICW& Metrics() const { return metrics_; }
     bool Underline() const { return underline_; }
@@ -34,12 +34,12 @@ public:
     // The advance of one UTF-16 unit of a string; a surrogate pair counts on its first unit.
     int Advance(const char16_t* text, int count, int index);
 
-protected:
+  protected:
     virtual void Render(char32_t ch, Glyph* out) = 0;
     TEXTMETRICW metrics_{};
     bool underline_ = false;
 
-private:
+  private:
     std::array<Glyph, 256> latin_;
     std::array<bool, 256> latinReady_{};
     std::unordered_map<char32_t, Glyph> others_;

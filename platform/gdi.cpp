@@ -111,15 +111,33 @@ HGDIOBJ GetStockObject(int index) {
         return p;
     };
     switch (index) {
-        case WHITE_BRUSH: obj = brush(RGB(255, 255, 255), false); break;
-        case LTGRAY_BRUSH: obj = brush(RGB(192, 192, 192), false); break;
-        case GRAY_BRUSH: obj = brush(RGB(128, 128, 128), false); break;
-        case DKGRAY_BRUSH: obj = brush(RGB(64, 64, 64), false); break;
-        case BLACK_BRUSH: obj = brush(RGB(0, 0, 0), false); break;
-        case NULL_BRUSH: obj = brush(0, true); break;
-        case WHITE_PEN: obj = pen(RGB(255, 255, 255), PS_SOLID); break;
-        case BLACK_PEN: obj = pen(RGB(0, 0, 0), PS_SOLID); break;
-        case NULL_PEN: obj = pen(0, PS_NULL); break;
+        case WHITE_BRUSH:
+            obj = brush(RGB(255, 255, 255), false);
+            break;
+        case LTGRAY_BRUSH:
+            obj = brush(RGB(192, 192, 192), false);
+            break;
+        case GRAY_BRUSH:
+            obj = brush(RGB(128, 128, 128), false);
+            break;
+        case DKGRAY_BRUSH:
+            obj = brush(RGB(64, 64, 64), false);
+            break;
+        case BLACK_BRUSH:
+            obj = brush(RGB(0, 0, 0), false);
+            break;
+        case NULL_BRUSH:
+            obj = brush(0, true);
+            break;
+        case WHITE_PEN:
+            obj = pen(RGB(255, 255, 255), PS_SOLID);
+            break;
+        case BLACK_PEN:
+            obj = pen(RGB(0, 0, 0), PS_SOLID);
+            break;
+        case NULL_PEN:
+            obj = pen(0, PS_NULL);
+            break;
         case SYSTEM_FONT:
         case DEFAULT_GUI_FONT: {
             auto f = std::make_unique<Font>();
@@ -128,7 +146,8 @@ HGDIOBJ GetStockObject(int index) {
             obj = std::move(f);
             break;
         }
-        default: return nullptr;
+        default:
+            return nullptr;
     }
     obj->stock = true;
     GdiObject* raw = obj.get();
@@ -214,7 +233,8 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bpp, const void* b
 
 HBITMAP LoadBitmapW(HINSTANCE, LPCWSTR name) {
     if (!IS_INTRESOURCE(name)) return nullptr;
-    const BitmapData* data = FindBitmapResource(static_cast<int>(reinterpret_cast<uintptr_t>(name)));
+    const BitmapData* data =
+        FindBitmapResource(static_cast<int>(reinterpret_cast<uintptr_t>(name)));
     if (!data || !data->pixels) return nullptr;
     HBITMAP bm = CreateBitmap(data->width, data->height, 1, 32, data->pixels);
     if (auto* b = static_cast<Bitmap*>(LookupObject(bm)); b && data->monochrome) {
@@ -298,36 +318,61 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ handle) {
 
 COLORREF velin::platform::SysColor(int index) {
     switch (index & ~SYS_COLOR_INDEX_FLAG) {
-        case COLOR_SCROLLBAR: return RGB(255, 255, 255);
-        case COLOR_BACKGROUND: return RGB(128, 128, 128);
-        case COLOR_ACTIVECAPTION: return RGB(0, 0, 128);
-        case COLOR_INACTIVECAPTION: return RGB(128, 128, 128);
-        case COLOR_MENU: return RGB(255, 255, 255);
-        case COLOR_WINDOW: return RGB(255, 255, 255);
-        case COLOR_WINDOWFRAME: return RGB(0, 0, 0);
-        case COLOR_MENUTEXT: return RGB(0, 0, 0);
-        case COLOR_WINDOWTEXT: return RGB(0, 0, 0);
-        case COLOR_CAPTIONTEXT: return RGB(255, 255, 255);
-        case COLOR_HIGHLIGHT: return RGB(0, 0, 128);
-        case COLOR_HIGHLIGHTTEXT: return RGB(255, 255, 255);
-        case COLOR_BTNFACE: return RGB(192, 192, 192);
-        case COLOR_BTNSHADOW: return RGB(128, 128, 128);
-        case COLOR_GRAYTEXT: return RGB(128, 128, 128);
-        case COLOR_BTNTEXT: return RGB(0, 0, 0);
-        case COLOR_BTNHIGHLIGHT: return RGB(255, 255, 255);
-        case COLOR_3DDKSHADOW: return RGB(0, 0, 0);
-        case COLOR_3DLIGHT: return RGB(224, 224, 224);
-        case COLOR_INFOTEXT: return RGB(0, 0, 0);
-        case COLOR_INFOBK: return RGB(255, 255, 225);
-        case COLOR_STATIC: return RGB(255, 255, 255);
-        case COLOR_STATICTEXT: return RGB(0, 0, 0);
-        default: return RGB(0, 0, 0);
+        case COLOR_SCROLLBAR:
+            return RGB(255, 255, 255);
+        case COLOR_BACKGROUND:
+            return RGB(128, 128, 128);
+        case COLOR_ACTIVECAPTION:
+            return RGB(0, 0, 128);
+        case COLOR_INACTIVECAPTION:
+            return RGB(128, 128, 128);
+        case COLOR_MENU:
+            return RGB(255, 255, 255);
+        case COLOR_WINDOW:
+            return RGB(255, 255, 255);
+        case COLOR_WINDOWFRAME:
+            return RGB(0, 0, 0);
+        case COLOR_MENUTEXT:
+            return RGB(0, 0, 0);
+        case COLOR_WINDOWTEXT:
+            return RGB(0, 0, 0);
+        case COLOR_CAPTIONTEXT:
+            return RGB(255, 255, 255);
+        case COLOR_HIGHLIGHT:
+            return RGB(0, 0, 128);
+        case COLOR_HIGHLIGHTTEXT:
+            return RGB(255, 255, 255);
+        case COLOR_BTNFACE:
+            return RGB(192, 192, 192);
+        case COLOR_BTNSHADOW:
+            return RGB(128, 128, 128);
+        case COLOR_GRAYTEXT:
+            return RGB(128, 128, 128);
+        case COLOR_BTNTEXT:
+            return RGB(0, 0, 0);
+        case COLOR_BTNHIGHLIGHT:
+            return RGB(255, 255, 255);
+        case COLOR_3DDKSHADOW:
+            return RGB(0, 0, 0);
+        case COLOR_3DLIGHT:
+            return RGB(224, 224, 224);
+        case COLOR_INFOTEXT:
+            return RGB(0, 0, 0);
+        case COLOR_INFOBK:
+            return RGB(255, 255, 225);
+        case COLOR_STATIC:
+            return RGB(255, 255, 255);
+        case COLOR_STATICTEXT:
+            return RGB(0, 0, 0);
+        default:
+            return RGB(0, 0, 0);
     }
 }
 
 DWORD GetSysColor(int index) { return SysColor(index); }
 
-// ---- contexts -------------------------------------------------------------------------------------
+// ---- contexts
+// -------------------------------------------------------------------------------------
 
 Dc* velin::platform::LookupDc(HDC handle) {
     auto* dc = reinterpret_cast<Dc*>(handle);
@@ -470,15 +515,21 @@ int GetBkMode(HDC hdc) {
 int GetDeviceCaps(HDC, int index) {
     switch (index) {
         case LOGPIXELSX:
-        case LOGPIXELSY: return 96;
-        case HORZRES: return S().screen.width;
-        case VERTRES: return S().screen.height;
-        case BITSPIXEL: return 32;
-        default: return 0;
+        case LOGPIXELSY:
+            return 96;
+        case HORZRES:
+            return S().screen.width;
+        case VERTRES:
+            return S().screen.height;
+        case BITSPIXEL:
+            return 32;
+        default:
+            return 0;
     }
 }
 
-// ---- primitives -----------------------------------------------------------------------------------
+// ---- primitives
+// -----------------------------------------------------------------------------------
 
 void velin::platform::FillSolid(Dc* dc, const RECT& r, COLORREF color) {
     if (!PrepareDc(dc)) return;
@@ -538,7 +589,8 @@ COLORREF GetPixel(HDC hdc, int x, int y) {
     const int sx = x + dc->origin.x, sy = y + dc->origin.y;
     for (const RECT& c : dc->clip) {
         if (sx >= c.left && sx < c.right && sy >= c.top && sy < c.bottom) {
-            return FromPixel(dc->surface.pixels[static_cast<ptrdiff_t>(sy) * dc->surface.width + sx]);
+            return FromPixel(
+                dc->surface.pixels[static_cast<ptrdiff_t>(sy) * dc->surface.width + sx]);
         }
     }
     return CLR_INVALID;
@@ -549,10 +601,17 @@ BOOL PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) {
     if (!dc) return FALSE;
     RECT r{x, y, x + width, y + height};
     switch (rop) {
-        case BLACKNESS: FillSolid(dc, r, RGB(0, 0, 0)); return TRUE;
-        case WHITENESS: FillSolid(dc, r, RGB(255, 255, 255)); return TRUE;
-        case PATCOPY: FillBrush(dc, r, dc->brush); return TRUE;
-        default: return FALSE;
+        case BLACKNESS:
+            FillSolid(dc, r, RGB(0, 0, 0));
+            return TRUE;
+        case WHITENESS:
+            FillSolid(dc, r, RGB(255, 255, 255));
+            return TRUE;
+        case PATCOPY:
+            FillBrush(dc, r, dc->brush);
+            return TRUE;
+        default:
+            return FALSE;
     }
 }
 
@@ -583,14 +642,27 @@ BOOL BitBlt(HDC hdest, int x, int y, int width, int height, HDC hsrc, int srcX, 
                 uint32_t s = sp[static_cast<ptrdiff_t>(sy) * ss.width + sx];
                 if (monoSource && !monoDest) s = s ? bg : fg;
                 if (monoDest && !monoSource) s = (s == bg) ? 0xFFFFFF : 0;
-                uint32_t& d = dst->surface.pixels[static_cast<ptrdiff_t>(dy) * dst->surface.width + dx];
+                uint32_t& d =
+                    dst->surface.pixels[static_cast<ptrdiff_t>(dy) * dst->surface.width + dx];
                 switch (rop) {
-                    case SRCCOPY: d = s; break;
-                    case SRCAND: d &= s; break;
-                    case SRCPAINT: d |= s; break;
-                    case SRCINVERT: d ^= s; break;
-                    case NOTSRCCOPY: d = ~s & 0xFFFFFF; break;
-                    default: d = s; break;
+                    case SRCCOPY:
+                        d = s;
+                        break;
+                    case SRCAND:
+                        d &= s;
+                        break;
+                    case SRCPAINT:
+                        d |= s;
+                        break;
+                    case SRCINVERT:
+                        d ^= s;
+                        break;
+                    case NOTSRCCOPY:
+                        d = ~s & 0xFFFFFF;
+                        break;
+                    default:
+                        d = s;
+                        break;
                 }
             }
         }
@@ -598,7 +670,8 @@ BOOL BitBlt(HDC hdest, int x, int y, int width, int height, HDC hsrc, int srcX, 
     return TRUE;
 }
 
-// ---- rectangles ----------------------------------------------------------------------------------
+// ---- rectangles
+// ----------------------------------------------------------------------------------
 
 RECT velin::platform::Intersection(const RECT& a, const RECT& b) {
     RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),

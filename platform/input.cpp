@@ -14,8 +14,8 @@ WPARAM HitCode(const Window* w, POINT pt) {
     if (!PtInRect(&ws, pt)) return HTNOWHERE;
     const RECT c = ClientScreenRect(w);
     if (PtInRect(&c, pt)) return HTCLIENT;
-    if ((w->style & WS_CAPTION) == WS_CAPTION && pt.x > ws.left && pt.x < ws.right - 1 && pt.y > ws.top &&
-        pt.y < c.top) {
+    if ((w->style & WS_CAPTION) == WS_CAPTION && pt.x > ws.left && pt.x < ws.right - 1 &&
+        pt.y > ws.top && pt.y < c.top) {
         return HTCAPTION;
     }
     return HTBORDER;
@@ -60,7 +60,8 @@ void DeliverWheel(const InputEvent& e, std::deque<MSG>* out) {
     if (!t) return;
     const auto delta = static_cast<WORD>(static_cast<int16_t>(static_cast<int>(e.key)));
     out->push_back(MSG{ToHandle(t), WM_MOUSEWHEEL, static_cast<WPARAM>(MAKELONG(0, delta)),
-                       MAKELONG(static_cast<WORD>(e.x), static_cast<WORD>(e.y)), 0, POINT{e.x, e.y}});
+                       MAKELONG(static_cast<WORD>(e.x), static_cast<WORD>(e.y)), 0,
+                       POINT{e.x, e.y}});
 }
 
 void DeliverPenDown(const InputEvent& e, std::deque<MSG>* out) {
@@ -97,7 +98,8 @@ void DeliverPenDown(const InputEvent& e, std::deque<MSG>* out) {
         return;
     }
     out->push_back(MSG{ToHandle(t), WM_LBUTTONDOWN, MK_LBUTTON,
-                       MAKELONG(static_cast<WORD>(e.x - c.left), static_cast<WORD>(e.y - c.top)), 0, pt});
+                       MAKELONG(static_cast<WORD>(e.x - c.left), static_cast<WORD>(e.y - c.top)), 0,
+                       pt});
 }
 
 // A pen move or lift goes where the pen went down: on to the scroll bar or the frame it
@@ -121,7 +123,8 @@ void DeliverPenMoveOrUp(const InputEvent& e, std::deque<MSG>* out) {
             s.penWindow = nullptr;
             if (t) {
                 out->push_back(MSG{ToHandle(t), WM_NCLBUTTONUP, HitCode(t, pt),
-                                   MAKELONG(static_cast<WORD>(e.x), static_cast<WORD>(e.y)), 0, pt});
+                                   MAKELONG(static_cast<WORD>(e.x), static_cast<WORD>(e.y)), 0,
+                                   pt});
             }
         }
         return;
@@ -142,16 +145,24 @@ void DeliverPenMoveOrUp(const InputEvent& e, std::deque<MSG>* out) {
 void DeliverInput(const InputEvent& e, std::deque<MSG>* out) {
     switch (e.kind) {
         case InputEvent::kKeyDown:
-        case InputEvent::kKeyUp: DeliverKey(e, out); return;
-        case InputEvent::kWheel: DeliverWheel(e, out); return;
+        case InputEvent::kKeyUp:
+            DeliverKey(e, out);
+            return;
+        case InputEvent::kWheel:
+            DeliverWheel(e, out);
+            return;
         case InputEvent::kChar: {
             Window* t = KeyTarget();
             if (t) out->push_back(MSG{ToHandle(t), WM_CHAR, e.key, 1, 0, POINT{e.x, e.y}});
             return;
         }
-        case InputEvent::kPenDown: DeliverPenDown(e, out); return;
+        case InputEvent::kPenDown:
+            DeliverPenDown(e, out);
+            return;
         case InputEvent::kPenMove:
-        case InputEvent::kPenUp: DeliverPenMoveOrUp(e, out); return;
+        case InputEvent::kPenUp:
+            DeliverPenMoveOrUp(e, out);
+            return;
     }
 }
 

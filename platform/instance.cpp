@@ -138,8 +138,9 @@ bool Ask(const Request& req, Reply* reply) {
     if (!FillAddress(SocketPath(), &addr)) return false;
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
-    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && WriteAll(fd, &req, sizeof req) &&
-              ReadAll(fd, reply, sizeof *reply) && reply->magic == kMagic;
+    bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+              WriteAll(fd, &req, sizeof req) && ReadAll(fd, reply, sizeof *reply) &&
+              reply->magic == kMagic;
     close(fd);
     return ok;
 }
@@ -175,7 +176,8 @@ bool CrossesProcesses(UINT msg) {
         case WM_CHAR:
         case WM_VSCROLL:
             return true;
-        default: return msg >= WM_APP && msg <= 0xBFFF;
+        default:
+            return msg >= WM_APP && msg <= 0xBFFF;
     }
 }
 
@@ -215,15 +217,23 @@ void Serve(int fd) {
                 reply.ok = 0;
             }
             break;
-        case kParent: reply.hwnd = reinterpret_cast<uintptr_t>(GetParent(target)); break;
+        case kParent:
+            reply.hwnd = reinterpret_cast<uintptr_t>(GetParent(target));
+            break;
         case kForeground: {
             const bool front = s.inFront && (!s.backend || s.backend->HasFocus());
             reply.hwnd = front ? reinterpret_cast<uintptr_t>(ToHandle(s.active)) : 0;
             break;
         }
-        case kSetForeground: reply.ok = SetForegroundWindow(target) ? 1 : 0; break;
-        case kClaimFront: s.inFront = false; break;
-        default: reply.ok = 0; break;
+        case kSetForeground:
+            reply.ok = SetForegroundWindow(target) ? 1 : 0;
+            break;
+        case kClaimFront:
+            s.inFront = false;
+            break;
+        default:
+            reply.ok = 0;
+            break;
     }
     WriteAll(fd, &reply, sizeof reply);
 }

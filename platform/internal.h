@@ -20,7 +20,6 @@ namespace velin::platform {
 class Backend;
 class ScriptRunner;
 
-
 // Pixels are 0x00RRGGBB, row after row without padding.
 struct Surface {
     uint32_t* pixels = nullptr;
@@ -134,7 +133,7 @@ struct ScrollBarState {
     int trackPos = 0;
     bool tracking = false;
     bool pressed = false;  // the pen went down on an active part of the bar
-    int trackGrab = 0;  // pen offset inside the thumb while it is dragged
+    int trackGrab = 0;     // pen offset inside the thumb while it is dragged
 };
 
 struct Window {
@@ -176,7 +175,8 @@ bool ReallyVisible(const Window* w);
 // whatever lies above it and, for the client area, its children.
 RectList VisibleRegion(const Window* w, bool wholeWindow);
 
-// ---- the layer's state -----------------------------------------------------------------------------
+// ---- the layer's state
+// -----------------------------------------------------------------------------
 struct InputEvent {
     enum Kind { kKeyDown, kKeyUp, kChar, kPenDown, kPenMove, kPenUp, kWheel } kind;
     UINT key = 0;  // virtual key, character for kChar, signed wheel delta for kWheel

@@ -30,8 +30,13 @@ void UpdateListScroll(HWND hwnd, ListState* st) {
     const int visible = VisibleItems(hwnd);
     st->top = std::clamp(st->top, 0, std::max(0, Count(st) - visible));
     if (StyleOf(hwnd) & WS_VSCROLL) {
-        SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, Count(st) - 1),
-                      static_cast<UINT>(visible), st->top, 0};
+        SCROLLINFO si{sizeof si,
+                      SIF_RANGE | SIF_PAGE | SIF_POS,
+                      0,
+                      std::max(0, Count(st) - 1),
+                      static_cast<UINT>(visible),
+                      st->top,
+                      0};
         SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
     }
     InvalidateRect(hwnd, nullptr, TRUE);
@@ -90,7 +95,8 @@ void PaintList(HWND hwnd, HDC dc, ListState* st) {
         SetTextColor(dc, selected ? kWhite : kBlack);
         RECT text{2, y, r.right - 1, y + ih};
         const std::u16string& item = st->items[static_cast<size_t>(i)];
-        DrawTextW(dc, item.c_str(), static_cast<int>(item.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        DrawTextW(dc, item.c_str(), static_cast<int>(item.size()), &text,
+                  DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
         if (selected && focused) {
             RECT inner{row.left, row.top, row.right, row.bottom};
             FrameRect1(dc, inner, kWhite);
@@ -108,7 +114,9 @@ LRESULT ListItemsMessage(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPAR
             std::u16string text = FromW(reinterpret_cast<LPCWSTR>(lParam));
             int at;
             if (msg == LB_ADDSTRING && (StyleOf(hwnd) & LBS_SORT)) {
-                at = static_cast<int>(std::upper_bound(st->items.begin(), st->items.end(), text, ListLess) - st->items.begin());
+                at = static_cast<int>(
+                    std::upper_bound(st->items.begin(), st->items.end(), text, ListLess) -
+                    st->items.begin());
             } else if (msg == LB_INSERTSTRING && index >= 0) {
                 if (index > Count(st)) return LB_ERR;
                 at = static_cast<int>(index);
@@ -123,8 +131,10 @@ LRESULT ListItemsMessage(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPAR
         case LB_DELETESTRING:
             if (index < 0 || index >= Count(st)) return LB_ERR;
             st->items.erase(st->items.begin() + index);
-            if (st->sel == index) st->sel = -1;
-            else if (st->sel > index) --st->sel;
+            if (st->sel == index)
+                st->sel = -1;
+            else if (st->sel > index)
+                --st->sel;
             UpdateListScroll(hwnd, st);
             return Count(st);
         case LB_RESETCONTENT:
@@ -133,7 +143,8 @@ LRESULT ListItemsMessage(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPAR
             st->top = 0;
             UpdateListScroll(hwnd, st);
             return 0;
-        case LB_GETCOUNT: return Count(st);
+        case LB_GETCOUNT:
+            return Count(st);
         case LB_GETTEXT: {
             if (index < 0 || index >= Count(st) || !lParam) return LB_ERR;
             const std::u16string& item = st->items[static_cast<size_t>(index)];
@@ -145,7 +156,8 @@ LRESULT ListItemsMessage(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, LPAR
         case LB_GETTEXTLEN:
             if (index < 0 || index >= Count(st)) return LB_ERR;
             return static_cast<LRESULT>(st->items[static_cast<size_t>(index)].size());
-        default: return LB_ERR;
+        default:
+            return LB_ERR;
     }
 }
 
@@ -162,24 +174,28 @@ LRESULT ListSelectionMessage(HWND hwnd, ListState* st, UINT msg, WPARAM wParam, 
             st->sel = static_cast<int>(index);
             ShowItem(hwnd, st, st->sel);
             return st->sel;
-        case LB_GETCURSEL: return st->sel < 0 ? LB_ERR : st->sel;
+        case LB_GETCURSEL:
+            return st->sel < 0 ? LB_ERR : st->sel;
         case LB_SELECTSTRING:
         case LB_FINDSTRING:
         case LB_FINDSTRINGEXACT: {
-            const int found = FindItem(st, index, FromW(reinterpret_cast<LPCWSTR>(lParam)), msg == LB_FINDSTRINGEXACT);
+            const int found = FindItem(st, index, FromW(reinterpret_cast<LPCWSTR>(lParam)),
+                                       msg == LB_FINDSTRINGEXACT);
             if (found >= 0 && msg == LB_SELECTSTRING) {
                 st->sel = found;
                 ShowItem(hwnd, st, found);
             }
             return found;
         }
-        case LB_GETTOPINDEX: return st->top;
+        case LB_GETTOPINDEX:
+            return st->top;
         case LB_SETTOPINDEX:
             if (index < 0 || index >= std::max(1, Count(st))) return LB_ERR;
             st->top = static_cast<int>(index);
             UpdateListScroll(hwnd, st);
             return 0;
-        default: return LB_ERR;
+        default:
+            return LB_ERR;
     }
 }
 
@@ -188,15 +204,30 @@ LRESULT ListScroll(HWND hwnd, ListState* st, WPARAM wParam) {
     const int visible = VisibleItems(hwnd);
     int top = st->top;
     switch (LOWORD(wParam)) {
-        case SB_LINEUP: --top; break;
-        case SB_LINEDOWN: ++top; break;
-        case SB_PAGEUP: top -= visible; break;
-        case SB_PAGEDOWN: top += visible; break;
+        case SB_LINEUP:
+            --top;
+            break;
+        case SB_LINEDOWN:
+            ++top;
+            break;
+        case SB_PAGEUP:
+            top -= visible;
+            break;
+        case SB_PAGEDOWN:
+            top += visible;
+            break;
         case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: top = static_cast<short>(HIWORD(wParam)); break;
-        case SB_TOP: top = 0; break;
-        case SB_BOTTOM: top = Count(st); break;
-        default: return 0;
+        case SB_THUMBPOSITION:
+            top = static_cast<short>(HIWORD(wParam));
+            break;
+        case SB_TOP:
+            top = 0;
+            break;
+        case SB_BOTTOM:
+            top = Count(st);
+            break;
+        default:
+            return 0;
     }
     st->top = top;
     UpdateListScroll(hwnd, st);
@@ -229,7 +260,8 @@ void ListPen(HWND hwnd, ListState* st, UINT msg, LPARAM lParam) {
                 if (GetCapture() == hwnd) ReleaseCapture();
             }
             return;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -238,13 +270,26 @@ void ListKey(HWND hwnd, ListState* st, WPARAM wParam) {
     const int visible = VisibleItems(hwnd);
     const int cur = st->sel < 0 ? st->top : st->sel;
     switch (wParam) {
-        case VK_UP: SelectByUser(hwnd, st, st->sel < 0 ? cur : cur - 1); break;
-        case VK_DOWN: SelectByUser(hwnd, st, st->sel < 0 ? cur : cur + 1); break;
-        case VK_PRIOR: SelectByUser(hwnd, st, cur - (visible - 1)); break;
-        case VK_NEXT: SelectByUser(hwnd, st, cur + (visible - 1)); break;
-        case VK_HOME: SelectByUser(hwnd, st, 0); break;
-        case VK_END: SelectByUser(hwnd, st, Count(st) - 1); break;
-        default: break;
+        case VK_UP:
+            SelectByUser(hwnd, st, st->sel < 0 ? cur : cur - 1);
+            break;
+        case VK_DOWN:
+            SelectByUser(hwnd, st, st->sel < 0 ? cur : cur + 1);
+            break;
+        case VK_PRIOR:
+            SelectByUser(hwnd, st, cur - (visible - 1));
+            break;
+        case VK_NEXT:
+            SelectByUser(hwnd, st, cur + (visible - 1));
+            break;
+        case VK_HOME:
+            SelectByUser(hwnd, st, 0);
+            break;
+        case VK_END:
+            SelectByUser(hwnd, st, Count(st) - 1);
+            break;
+        default:
+            break;
     }
 }
 
@@ -266,34 +311,44 @@ LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             st->font = reinterpret_cast<HFONT>(wParam);
             UpdateListScroll(hwnd, st);
             return 0;
-        case WM_GETFONT: return reinterpret_cast<LRESULT>(st->font);
-        case WM_SIZE: UpdateListScroll(hwnd, st); return 0;
-        case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        case WM_GETFONT:
+            return reinterpret_cast<LRESULT>(st->font);
+        case WM_SIZE:
+            UpdateListScroll(hwnd, st);
+            return 0;
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS | DLGC_WANTCHARS;
         case LB_ADDSTRING:
         case LB_INSERTSTRING:
         case LB_DELETESTRING:
         case LB_RESETCONTENT:
         case LB_GETCOUNT:
         case LB_GETTEXT:
-        case LB_GETTEXTLEN: return ListItemsMessage(hwnd, st, msg, wParam, lParam);
+        case LB_GETTEXTLEN:
+            return ListItemsMessage(hwnd, st, msg, wParam, lParam);
         case LB_SETCURSEL:
         case LB_GETCURSEL:
         case LB_SELECTSTRING:
         case LB_FINDSTRING:
         case LB_FINDSTRINGEXACT:
         case LB_GETTOPINDEX:
-        case LB_SETTOPINDEX: return ListSelectionMessage(hwnd, st, msg, wParam, lParam);
-        case WM_VSCROLL: return ListScroll(hwnd, st, wParam);
+        case LB_SETTOPINDEX:
+            return ListSelectionMessage(hwnd, st, msg, wParam, lParam);
+        case WM_VSCROLL:
+            return ListScroll(hwnd, st, wParam);
         case WM_SETFOCUS:
         case WM_KILLFOCUS:
             InvalidateRect(hwnd, nullptr, TRUE);
-            if (StyleOf(hwnd) & LBS_NOTIFY) Notify(hwnd, msg == WM_SETFOCUS ? LBN_SETFOCUS : LBN_KILLFOCUS);
+            if (StyleOf(hwnd) & LBS_NOTIFY)
+                Notify(hwnd, msg == WM_SETFOCUS ? LBN_SETFOCUS : LBN_KILLFOCUS);
             return 0;
         case WM_LBUTTONDOWN:
         case WM_MOUSEMOVE:
-        case WM_LBUTTONUP: ListPen(hwnd, st, msg, lParam);
+        case WM_LBUTTONUP:
+            ListPen(hwnd, st, msg, lParam);
             return 0;
-        case WM_KEYDOWN: ListKey(hwnd, st, wParam);
+        case WM_KEYDOWN:
+            ListKey(hwnd, st, wParam);
             return 0;
         case WM_PAINT: {
             PAINTSTRUCT ps;
@@ -302,7 +357,8 @@ LRESULT ListProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             EndPaint(hwnd, &ps);
             return 0;
         }
-        default: return DefWindowProcW(hwnd, msg, wParam, lParam);
+        default:
+            return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
 

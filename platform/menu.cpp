@@ -80,7 +80,8 @@ MenuItem* FindItem(Menu* m, UINT item, UINT flags) {
     return nullptr;
 }
 
-// ---- the pop-up ----------------------------------------------------------------------------------
+// ---- the pop-up
+// ----------------------------------------------------------------------------------
 
 constexpr char16_t kPopupClass[] = u"MenuPopup";
 constexpr int kSeparatorHeight = 5;
@@ -120,20 +121,29 @@ void PaintPopup(HWND hwnd, HDC dc, Popup* p) {
         }
         const bool hot = static_cast<int>(k) == p->hot;
         if (hot) FillColor(dc, row, RGB(0, 0, 0));
-        const COLORREF ink = hot ? RGB(255, 255, 255) : (Selectable(item) ? RGB(0, 0, 0) : RGB(128, 128, 128));
+        const COLORREF ink =
+            hot ? RGB(255, 255, 255) : (Selectable(item) ? RGB(0, 0, 0) : RGB(128, 128, 128));
         SetTextColor(dc, ink);
         if (item.flags & MF_CHECKED) {
             // A tick in the check column.
             const int cy = (row.top + row.bottom) / 2;
             for (int t = 0; t < 2; ++t) {
-                for (int i = 0; i < 3; ++i) FillColor(dc, RECT{row.left + 3 + i, cy - 1 + i + t, row.left + 4 + i, cy + i + t}, ink);
-                for (int i = 0; i < 5; ++i) FillColor(dc, RECT{row.left + 6 + i, cy + 1 - i + t, row.left + 7 + i, cy + 2 - i + t}, ink);
+                for (int i = 0; i < 3; ++i)
+                    FillColor(dc,
+                              RECT{row.left + 3 + i, cy - 1 + i + t, row.left + 4 + i, cy + i + t},
+                              ink);
+                for (int i = 0; i < 5; ++i)
+                    FillColor(
+                        dc,
+                        RECT{row.left + 6 + i, cy + 1 - i + t, row.left + 7 + i, cy + 2 - i + t},
+                        ink);
             }
         }
         std::u16string label, shortcut;
         SplitLabel(item.text, &label, &shortcut);
         RECT text{row.left + kCheckColumn, row.top, row.right - 6, row.bottom};
-        DrawTextW(dc, label.c_str(), static_cast<int>(label.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+        DrawTextW(dc, label.c_str(), static_cast<int>(label.size()), &text,
+                  DT_SINGLELINE | DT_VCENTER | DT_LEFT);
         if (!shortcut.empty()) {
             DrawTextW(dc, shortcut.c_str(), static_cast<int>(shortcut.size()), &text,
                       DT_SINGLELINE | DT_VCENTER | DT_RIGHT | DT_NOPREFIX);
@@ -165,8 +175,10 @@ void Measure(Popup* p, int* width, int* height) {
         std::u16string label, shortcut;
         SplitLabel(i.text, &label, &shortcut);
         RECT a{0, 0, 0, 0}, b{0, 0, 0, 0};
-        DrawTextW(dc, label.c_str(), static_cast<int>(label.size()), &a, DT_SINGLELINE | DT_CALCRECT);
-        DrawTextW(dc, shortcut.c_str(), static_cast<int>(shortcut.size()), &b, DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
+        DrawTextW(dc, label.c_str(), static_cast<int>(label.size()), &a,
+                  DT_SINGLELINE | DT_CALCRECT);
+        DrawTextW(dc, shortcut.c_str(), static_cast<int>(shortcut.size()), &b,
+                  DT_SINGLELINE | DT_CALCRECT | DT_NOPREFIX);
         labels = std::max(labels, static_cast<int>(a.right));
         shortcuts = std::max(shortcuts, static_cast<int>(b.right));
     }
@@ -253,8 +265,10 @@ void PopupPen(HWND popup, Popup* p, const MSG& msg, PopupTrack* t) {
     if (msg.message == WM_LBUTTONDOWN) {
         t->penDown = true;
         t->penStartedInside = inside;
-        if (!inside) t->open = false;
-        else SetHot(popup, p, ItemAt(p, client));
+        if (!inside)
+            t->open = false;
+        else
+            SetHot(popup, p, ItemAt(p, client));
     } else if (t->penDown && t->penStartedInside) {
         const int at = inside ? ItemAt(p, client) : -1;
         const int hot = at >= 0 && Selectable(m->items[static_cast<size_t>(at)]) ? at : -1;
@@ -344,8 +358,8 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const vo
     if (flags & TPM_BOTTOMALIGN) y -= height;
     x = std::clamp(x, 0, std::max(0, screenW - width));
     y = std::clamp(y, 0, std::max(0, screenH - height));
-    HWND popup = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kPopupClass, u"", WS_POPUP, x, y, width, height,
-                                 owner, nullptr, nullptr, nullptr);
+    HWND popup = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, kPopupClass, u"", WS_POPUP, x, y,
+                                 width, height, owner, nullptr, nullptr, nullptr);
     if (!popup) return FALSE;
     SetWindowLongPtrW(popup, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&p));
     ShowWindow(popup, SW_SHOWNA);
@@ -357,15 +371,21 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const vo
         if (!NextModalMessage(&msg)) break;
         switch (msg.message) {
             case WM_KEYDOWN:
-            case WM_SYSKEYDOWN: PopupKey(popup, &p, static_cast<UINT>(msg.wParam), &track); continue;
+            case WM_SYSKEYDOWN:
+                PopupKey(popup, &p, static_cast<UINT>(msg.wParam), &track);
+                continue;
             case WM_KEYUP:
             case WM_SYSKEYUP:
             case WM_CHAR:
-            case WM_SYSCHAR: continue;  // keys belong to the menu while it is open
+            case WM_SYSCHAR:
+                continue;  // keys belong to the menu while it is open
             case WM_LBUTTONDOWN:
             case WM_MOUSEMOVE:
-            case WM_LBUTTONUP: PopupPen(popup, &p, msg, &track); continue;
-            default: break;
+            case WM_LBUTTONUP:
+                PopupPen(popup, &p, msg, &track);
+                continue;
+            default:
+                break;
         }
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
@@ -374,6 +394,7 @@ BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const vo
     if (GetCapture() == popup) ReleaseCapture();
     if (IsWindow(popup)) DestroyWindow(popup);
     if (flags & TPM_RETURNCMD) return chosen;
-    if (chosen && owner && !(flags & TPM_NONOTIFY)) PostMessageW(owner, WM_COMMAND, static_cast<WPARAM>(chosen), 0);
+    if (chosen && owner && !(flags & TPM_NONOTIFY))
+        PostMessageW(owner, WM_COMMAND, static_cast<WPARAM>(chosen), 0);
     return chosen ? TRUE : FALSE;
 }

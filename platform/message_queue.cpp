@@ -7,10 +7,7 @@
 #include "platform/script.h"
 #include "platform/window_internal.h"
 
-namespace velin::platform {
-
-
-}  // namespace velin::platform
+namespace velin::platform {}  // namespace velin::platform
 
 using namespace velin::platform;
 
@@ -150,7 +147,8 @@ BOOL TranslateMessage(const MSG* msg) {
     if (ch < 0) return FALSE;
     const UINT charMsg = msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
     // The character comes before anything queued after the key.
-    S().posted.push_front(MSG{msg->hwnd, charMsg, static_cast<WPARAM>(ch), msg->lParam, msg->time, msg->pt});
+    S().posted.push_front(
+        MSG{msg->hwnd, charMsg, static_cast<WPARAM>(ch), msg->lParam, msg->time, msg->pt});
     return TRUE;
 }
 
@@ -165,7 +163,9 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Window* w = LookupWindow(hwnd);
     if (!w) return 0;
     switch (msg) {
-        case WM_CLOSE: DestroyWindow(hwnd); return 0;
+        case WM_CLOSE:
+            DestroyWindow(hwnd);
+            return 0;
         case WM_PAINT: {
             PAINTSTRUCT ps;
             BeginPaint(hwnd, &ps);
@@ -201,7 +201,9 @@ LRESULT DefWindowProcW(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             buf[n] = 0;
             return n;
         }
-        case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->title.size());
-        default: return 0;
+        case WM_GETTEXTLENGTH:
+            return static_cast<LRESULT>(w->title.size());
+        default:
+            return 0;
     }
 }

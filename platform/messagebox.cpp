@@ -38,12 +38,18 @@ std::vector<BoxInfo*>& OpenBoxes() {
 
 std::vector<BoxButton> ButtonsFor(UINT type) {
     switch (type & MB_TYPEMASK) {
-        case MB_OKCANCEL: return {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
-        case 2: return {{IDABORT, u"&Abort"}, {IDRETRY, u"&Retry"}, {IDIGNORE, u"&Ignore"}};
-        case MB_YESNOCANCEL: return {{IDYES, u"&Yes"}, {IDNO, u"&No"}, {IDCANCEL, u"Cancel"}};
-        case MB_YESNO: return {{IDYES, u"&Yes"}, {IDNO, u"&No"}};
-        case 5: return {{IDRETRY, u"&Retry"}, {IDCANCEL, u"Cancel"}};
-        default: return {{IDOK, u"OK"}};
+        case MB_OKCANCEL:
+            return {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
+        case 2:
+            return {{IDABORT, u"&Abort"}, {IDRETRY, u"&Retry"}, {IDIGNORE, u"&Ignore"}};
+        case MB_YESNOCANCEL:
+            return {{IDYES, u"&Yes"}, {IDNO, u"&No"}, {IDCANCEL, u"Cancel"}};
+        case MB_YESNO:
+            return {{IDYES, u"&Yes"}, {IDNO, u"&No"}};
+        case 5:
+            return {{IDRETRY, u"&Retry"}, {IDCANCEL, u"Cancel"}};
+        default:
+            return {{IDOK, u"OK"}};
     }
 }
 
@@ -71,15 +77,18 @@ double CircleHalf(int y, double radius) {
 void DrawIcon(HDC dc, UINT icon, int left, int top) {
     if (icon == MB_ICONEXCLAMATION) {
         // A yellow triangle with a black edge and a black mark.
-        FillShape(dc, left, top, RGB(0, 0, 0), [](int y) { return y < 2 ? 0.0 : (y - 1) * 0.5 + 0.5; });
-        FillShape(dc, left, top, RGB(255, 255, 0), [](int y) { return y < 5 || y > 30 ? 0.0 : (y - 4) * 0.5 - 0.5; });
+        FillShape(dc, left, top, RGB(0, 0, 0),
+                  [](int y) { return y < 2 ? 0.0 : (y - 1) * 0.5 + 0.5; });
+        FillShape(dc, left, top, RGB(255, 255, 0),
+                  [](int y) { return y < 5 || y > 30 ? 0.0 : (y - 4) * 0.5 - 0.5; });
         FillColor(dc, RECT{left + 15, top + 11, left + 17, top + 23}, RGB(0, 0, 0));
         FillColor(dc, RECT{left + 15, top + 25, left + 17, top + 27}, RGB(0, 0, 0));
         return;
     }
     const bool stop = icon == MB_ICONSTOP;
     FillShape(dc, left, top, RGB(0, 0, 0), [](int y) { return CircleHalf(y, 16); });
-    FillShape(dc, left, top, stop ? RGB(255, 0, 0) : RGB(255, 255, 255), [](int y) { return CircleHalf(y, 15); });
+    FillShape(dc, left, top, stop ? RGB(255, 0, 0) : RGB(255, 255, 255),
+              [](int y) { return CircleHalf(y, 15); });
     const COLORREF mark = stop ? RGB(255, 255, 255) : RGB(0, 0, 128);
     if (stop) {
         // A white cross.
@@ -138,7 +147,9 @@ void LayOut(HWND hwnd, BoxInfo* box) {
     const int n = static_cast<int>(box->buttons.size());
     const int rowWidth = n * buttonWidth + (n - 1) * kButtonGap;
     const int textHeight = std::max(static_cast<int>(textRect.bottom), icon ? kIconSize : 0);
-    const int clientWidth = std::min(maxClient, std::max({rowWidth, iconPart + static_cast<int>(textRect.right), 100}) + 2 * kMargin);
+    const int clientWidth =
+        std::min(maxClient, std::max({rowWidth, iconPart + static_cast<int>(textRect.right), 100}) +
+                                2 * kMargin);
     const int clientHeight = kMargin + textHeight + kMargin + buttonHeight + kMargin;
     const int width = clientWidth + in.left + in.right;
     const int height = clientHeight + in.top + in.bottom;
@@ -146,19 +157,22 @@ void LayOut(HWND hwnd, BoxInfo* box) {
     const int y = std::max(workTop, workTop + (s.screen.height - workTop - height) / 2);
     MoveWindow(hwnd, x, y, width, height, FALSE);
 
-    HWND label = CreateWindowExW(0, u"STATIC", box->text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
-                                 kMargin + iconPart, kMargin, clientWidth - 2 * kMargin - iconPart, textHeight,
-                                 hwnd, reinterpret_cast<HMENU>(static_cast<intptr_t>(-1)), nullptr, nullptr);
+    HWND label = CreateWindowExW(
+        0, u"STATIC", box->text.c_str(), WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX,
+        kMargin + iconPart, kMargin, clientWidth - 2 * kMargin - iconPart, textHeight, hwnd,
+        reinterpret_cast<HMENU>(static_cast<intptr_t>(-1)), nullptr, nullptr);
     SendMessageW(label, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     const size_t def = std::min<size_t>((box->type & MB_DEFMASK) >> 8, box->buttons.size() - 1);
     int bx = (clientWidth - rowWidth) / 2;
     HWND focus = nullptr;
     for (size_t i = 0; i < box->buttons.size(); ++i) {
         const BoxButton& b = box->buttons[i];
-        const DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-        HWND h = CreateWindowExW(0, u"BUTTON", b.label, style, bx, clientHeight - kMargin - buttonHeight, buttonWidth,
-                                 buttonHeight, hwnd, reinterpret_cast<HMENU>(static_cast<intptr_t>(b.id)), nullptr,
-                                 nullptr);
+        const DWORD style =
+            WS_CHILD | WS_VISIBLE | WS_TABSTOP | (i == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
+        HWND h =
+            CreateWindowExW(0, u"BUTTON", b.label, style, bx, clientHeight - kMargin - buttonHeight,
+                            buttonWidth, buttonHeight, hwnd,
+                            reinterpret_cast<HMENU>(static_cast<intptr_t>(b.id)), nullptr, nullptr);
         SendMessageW(h, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
         if (i == def) focus = h;
         bx += buttonWidth + kButtonGap;
@@ -195,10 +209,12 @@ INT_PTR BoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 }
             }
             // Escape without a Cancel button: a lone OK answers it; Yes and No wait.
-            if (id == IDCANCEL && box->buttons.size() == 1 && box->buttons[0].id == IDOK) EndDialog(hwnd, IDOK);
+            if (id == IDCANCEL && box->buttons.size() == 1 && box->buttons[0].id == IDOK)
+                EndDialog(hwnd, IDOK);
             return TRUE;
         }
-        default: return FALSE;
+        default:
+            return FALSE;
     }
 }
 
@@ -227,7 +243,8 @@ std::string PrintHookEntry() { return PrintMessageBoxText(); }
 std::string PrintMessageBoxText() {
     for (auto it = OpenBoxes().rbegin(); it != OpenBoxes().rend(); ++it) {
         if (IsWindowVisible((*it)->hwnd)) {
-            return "messagebox caption=" + Escaped((*it)->caption) + " text=" + Escaped((*it)->text);
+            return "messagebox caption=" + Escaped((*it)->caption) +
+                   " text=" + Escaped((*it)->text);
         }
     }
     return "messagebox none";
@@ -256,7 +273,8 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     t.cx = 100;
     t.cy = 40;
     OpenBoxes().push_back(&box);
-    const INT_PTR r = DialogBoxIndirectParamW(nullptr, &t, owner, BoxProc, reinterpret_cast<LPARAM>(&box));
+    const INT_PTR r =
+        DialogBoxIndirectParamW(nullptr, &t, owner, BoxProc, reinterpret_cast<LPARAM>(&box));
     OpenBoxes().erase(std::find(OpenBoxes().begin(), OpenBoxes().end(), &box));
     return static_cast<int>(r);
 }

@@ -27,17 +27,19 @@ ScrollGeometry Geometry(const Window* w, int pos) {
     const ScrollBarState& sb = w->vscroll;
     const int trackLen = g.trackBottom - g.trackTop;
     const int span = sb.maxPos - sb.minPos + 1;
-    g.active = sb.maxPos > sb.minPos && (sb.page == 0 || static_cast<int>(sb.page) < span) &&
-               trackLen > 0;
+    g.active =
+        sb.maxPos > sb.minPos && (sb.page == 0 || static_cast<int>(sb.page) < span) && trackLen > 0;
     if (!g.active) return g;
     g.thumbHeight = kScrollBarWidth;
-    if (sb.page > 0) g.thumbHeight = std::max(8, static_cast<int>(trackLen * static_cast<int64_t>(sb.page) / span));
+    if (sb.page > 0)
+        g.thumbHeight =
+            std::max(8, static_cast<int>(trackLen * static_cast<int64_t>(sb.page) / span));
     g.thumbHeight = std::min(g.thumbHeight, trackLen);
     const int last = sb.maxPos - std::max<int>(static_cast<int>(sb.page) - 1, 0);
     const int steps = std::max(1, last - sb.minPos);
     const int clamped = std::clamp(pos, sb.minPos, std::max(sb.minPos, last));
-    g.thumbTop = g.trackTop +
-                 static_cast<int>(static_cast<int64_t>(clamped - sb.minPos) * (trackLen - g.thumbHeight) / steps);
+    g.thumbTop = g.trackTop + static_cast<int>(static_cast<int64_t>(clamped - sb.minPos) *
+                                               (trackLen - g.thumbHeight) / steps);
     return g;
 }
 
@@ -93,7 +95,9 @@ void PaintNonClient(Window* w) {
     HBRUSH black = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
     const bool framed = (w->style & (WS_BORDER | WS_DLGFRAME)) != 0;
     if (framed) {
-        RECT edges[4] = {{0, 0, width, 1}, {0, height - 1, width, height}, {0, 0, 1, height},
+        RECT edges[4] = {{0, 0, width, 1},
+                         {0, height - 1, width, height},
+                         {0, 0, 1, height},
                          {width - 1, 0, width, height}};
         for (const RECT& e : edges) FillRect(dc, &e, black);
     }
@@ -113,7 +117,8 @@ void PaintNonClient(Window* w) {
     }
     if (w->exStyle & WS_EX_CLIENTEDGE) {
         const RECT c = ClientScreenRect(w);
-        RECT e{c.left - ws.left - 1, c.top - ws.top - 1, c.right - ws.left + 1, c.bottom - ws.top + 1};
+        RECT e{c.left - ws.left - 1, c.top - ws.top - 1, c.right - ws.left + 1,
+               c.bottom - ws.top + 1};
         if (w->style & WS_VSCROLL) e.right += kScrollBarWidth;
         HGDIOBJ ob = SelectObject(dc, GetStockObject(NULL_BRUSH));
         HGDIOBJ op = SelectObject(dc, GetStockObject(BLACK_PEN));
@@ -134,9 +139,13 @@ void ScrollBarPen(Window* w, InputEvent::Kind kind, int x, int y) {
     State& s = S();
     ScrollBarState& sb = w->vscroll;
     auto post = [&](WORD code, int pos) {
-        s.posted.push_back(MSG{ToHandle(w), WM_VSCROLL,
-                               static_cast<WPARAM>(static_cast<DWORD>(MAKELONG(code, static_cast<WORD>(pos)))),
-                               0, 0, {x, y}});
+        s.posted.push_back(
+            MSG{ToHandle(w),
+                WM_VSCROLL,
+                static_cast<WPARAM>(static_cast<DWORD>(MAKELONG(code, static_cast<WORD>(pos)))),
+                0,
+                0,
+                {x, y}});
     };
     const ScrollGeometry g = Geometry(w, sb.pos);
     if (kind == InputEvent::kPenDown) {
@@ -163,7 +172,9 @@ void ScrollBarPen(Window* w, InputEvent::Kind kind, int x, int y) {
         const int room = std::max(1, trackLen - g.thumbHeight);
         const int last = sb.maxPos - std::max<int>(static_cast<int>(sb.page) - 1, 0);
         const int offset = std::clamp(y - sb.trackGrab - g.trackTop, 0, room);
-        const int pos = sb.minPos + static_cast<int>((static_cast<int64_t>(offset) * (last - sb.minPos) + room / 2) / room);
+        const int pos =
+            sb.minPos +
+            static_cast<int>((static_cast<int64_t>(offset) * (last - sb.minPos) + room / 2) / room);
         if (pos != sb.trackPos) {
             sb.trackPos = pos;
             post(SB_THUMBTRACK, pos);
@@ -198,7 +209,8 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* si, BOOL redraw) {
     }
     if (si->fMask & SIF_PAGE) sb.page = si->nPage;
     if (si->fMask & SIF_POS) sb.pos = si->nPos;
-    const int last = std::max(sb.minPos, sb.maxPos - std::max<int>(static_cast<int>(sb.page) - 1, 0));
+    const int last =
+        std::max(sb.minPos, sb.maxPos - std::max<int>(static_cast<int>(sb.page) - 1, 0));
     sb.pos = std::clamp(sb.pos, sb.minPos, last);
     w->ncDirty = true;
     if (redraw && (w->style & WS_VSCROLL)) PaintNonClient(w);
@@ -231,10 +243,12 @@ BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show) {
     if (style == w->style) return TRUE;
     w->style = style;
     RECT r = w->rect;
-    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
     RECT client;
     GetClientRect(hwnd, &client);
     (void)r;
-    CallProc(w, WM_SIZE, SIZE_RESTORED, MAKELONG(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom)));
+    CallProc(w, WM_SIZE, SIZE_RESTORED,
+             MAKELONG(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom)));
     return TRUE;
 }

@@ -57,7 +57,8 @@ void ExposeScreenRect(const RECT& r) {
         if (w->style & WS_VISIBLE) SubtractRect(bare, ScreenRect(w));
     }
     Surface sf = s.screen.AsSurface();
-    const uint32_t px = (GetRValue(kDesktopColor) << 16) | (GetGValue(kDesktopColor) << 8) | GetBValue(kDesktopColor);
+    const uint32_t px = (GetRValue(kDesktopColor) << 16) | (GetGValue(kDesktopColor) << 8) |
+                        GetBValue(kDesktopColor);
     for (const RECT& b : bare) {
         for (int y = b.top; y < b.bottom; ++y) {
             std::fill(sf.pixels + static_cast<ptrdiff_t>(y) * sf.width + b.left,
@@ -117,7 +118,8 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps) {
     dc->painting = true;
     dc->paintRect = ps->rcPaint;
     ps->fErase = TRUE;
-    if (erase) ps->fErase = CallProc(w, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) ? FALSE : TRUE;
+    if (erase)
+        ps->fErase = CallProc(w, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) ? FALSE : TRUE;
     return hdc;
 }
 

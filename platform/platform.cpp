@@ -29,7 +29,8 @@ bool ParseSize(const char* text, int* w, int* h) {
 
 }  // namespace
 
-OptionsStatus ParsePlatformOptions(int& argc, char** argv, PlatformOptions* options, std::string* error) {
+OptionsStatus ParsePlatformOptions(int& argc, char** argv, PlatformOptions* options,
+                                   std::string* error) {
     int out = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];

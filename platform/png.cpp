@@ -91,7 +91,8 @@ bool ReadPng(const std::string& path, Image* out) {
         png_read_row(png, row.data(), nullptr);
         for (int x = 0; x < width; ++x) {
             out->pixels[static_cast<size_t>(y) * width + x] =
-                (static_cast<uint32_t>(row[3 * x]) << 16) | (static_cast<uint32_t>(row[3 * x + 1]) << 8) | row[3 * x + 2];
+                (static_cast<uint32_t>(row[3 * x]) << 16) |
+                (static_cast<uint32_t>(row[3 * x + 1]) << 8) | row[3 * x + 2];
         }
     }
     png_destroy_read_struct(&png, &info, nullptr);

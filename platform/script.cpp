@@ -2,8 +2,8 @@
 #include "platform/script.h"
 
 #include <poll.h>
-#include <unistd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -61,7 +61,7 @@ std::unique_ptr<ScriptRunner> ScriptRunner::Open(const std::string& path, std::s
     }
     r->stream_ = f;
     r->ownsStream_ = f != stdin;
-    struct stat st{};
+    struct stat st {};
     if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
         // Read and check the whole file now, so that a typo is reported before anything runs.
         std::string line;
@@ -181,11 +181,13 @@ void ScriptRunner::Run(const ScriptCommand& c) {
         case ScriptCommand::kType: {
             std::u16string text;
             DecodeUtf8(c.text, &text);
-            for (char16_t ch : text) s.input.push_back(InputEvent{InputEvent::kChar, ch, 0, 0, false, false, false});
+            for (char16_t ch : text)
+                s.input.push_back(InputEvent{InputEvent::kChar, ch, 0, 0, false, false, false});
             return;
         }
         case ScriptCommand::kCommand:
-            if (HWND main = MainWindow()) PostMessageW(main, WM_COMMAND, static_cast<WPARAM>(c.x), 0);
+            if (HWND main = MainWindow())
+                PostMessageW(main, WM_COMMAND, static_cast<WPARAM>(c.x), 0);
             return;
         case ScriptCommand::kShot:
             if (!SaveScreenshot(c.text)) {
@@ -206,7 +208,8 @@ void ScriptRunner::Run(const ScriptCommand& c) {
                 if (!out.empty() && out.back() == '\n') out.pop_back();
             } else if (c.text == "clipboard") {
                 std::u16string text;
-                out = PeekClipboardText(&text) ? "clipboard " + Escaped(Utf16ToUtf8(text), true) : "clipboard none";
+                out = PeekClipboardText(&text) ? "clipboard " + Escaped(Utf16ToUtf8(text), true)
+                                               : "clipboard none";
             } else if (c.text == "url") {
                 const std::string& url = LastOpenedAddress();
                 out = url.empty() ? "url none" : "url " + url;
@@ -250,9 +253,9 @@ std::string PrintWindowsText() {
         if (!(w->style & WS_VISIBLE)) continue;
         const RECT r = ScreenRect(w);
         out += "window class=" + QuoteScriptValue(Utf16ToUtf8(w->cls->name)) +
-               " title=" + QuoteScriptValue(Utf16ToUtf8(w->title)) + " rect=" + std::to_string(r.left) +
-               "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
-               std::to_string(r.bottom) + "\n";
+               " title=" + QuoteScriptValue(Utf16ToUtf8(w->title)) +
+               " rect=" + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+               std::to_string(r.right) + "," + std::to_string(r.bottom) + "\n";
     }
     return out;
 }

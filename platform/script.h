@@ -32,7 +32,7 @@ struct ScriptCommand {
 bool ParseScriptLine(std::string_view line, std::optional<ScriptCommand>* out, std::string* error);
 
 class ScriptRunner {
-public:
+  public:
     // A regular file is read and checked whole before anything runs; standard input ("-") or
     // a pipe is read a line at a time as the program asks for it. Null with *error (naming
     // the line) when the file cannot be read or a line is bad.
@@ -47,7 +47,7 @@ public:
     // loop ends. False once there is nothing left to do.
     bool CloseAfterEnd();
 
-private:
+  private:
     ScriptRunner() = default;
     enum class LineStatus { kLine, kEnd, kNotYet };
     // kNotYet: input or a request from another program came first; the loop handles it and

@@ -9,7 +9,8 @@ namespace {
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -45,11 +46,11 @@ bool ParseKey(std::string_view name, ScriptCommand* c) {
     static const struct {
         const char* name;
         UINT vk;
-    } kNames[] = {{"Left", VK_LEFT},     {"Right", VK_RIGHT},   {"Up", VK_UP},
-                  {"Down", VK_DOWN},     {"PageUp", VK_PRIOR},  {"PageDown", VK_NEXT},
-                  {"Home", VK_HOME},     {"End", VK_END},       {"Enter", VK_RETURN},
-                  {"Escape", VK_ESCAPE}, {"Tab", VK_TAB},       {"Backspace", VK_BACK},
-                  {"Delete", VK_DELETE}, {"Space", VK_SPACE},   {"Insert", VK_INSERT}};
+    } kNames[] = {{"Left", VK_LEFT},     {"Right", VK_RIGHT},  {"Up", VK_UP},
+                  {"Down", VK_DOWN},     {"PageUp", VK_PRIOR}, {"PageDown", VK_NEXT},
+                  {"Home", VK_HOME},     {"End", VK_END},      {"Enter", VK_RETURN},
+                  {"Escape", VK_ESCAPE}, {"Tab", VK_TAB},      {"Backspace", VK_BACK},
+                  {"Delete", VK_DELETE}, {"Space", VK_SPACE},  {"Insert", VK_INSERT}};
     for (const auto& k : kNames) {
         if (EqualsIgnoreAsciiCase(name, k.name)) {
             c->key = k.vk;
@@ -93,12 +94,14 @@ bool ParseScriptLine(std::string_view raw, std::optional<ScriptCommand>* out, st
     if (line.empty() || line.front() == '#') return true;
     const size_t space = line.find_first_of(" \t");
     const std::string_view verb = line.substr(0, space);
-    std::string_view rest = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
+    std::string_view rest =
+        space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
     ScriptCommand c;
     if (verb == "type") {
         // The rest of the line is the text, '#' included; one separating blank is dropped.
         std::string_view text = raw;
-        while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+        while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+            text.remove_prefix(1);
         text.remove_prefix(4);
         if (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
         while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) text.remove_suffix(1);
@@ -113,7 +116,8 @@ bool ParseScriptLine(std::string_view raw, std::optional<ScriptCommand>* out, st
         return true;
     }
     // Elsewhere '#' starts a comment.
-    if (const size_t hash = rest.find('#'); hash != std::string_view::npos) rest = rest.substr(0, hash);
+    if (const size_t hash = rest.find('#'); hash != std::string_view::npos)
+        rest = rest.substr(0, hash);
     rest = Trim(rest);
     std::vector<std::string_view> args;
     while (!rest.empty()) {
@@ -129,7 +133,8 @@ bool ParseScriptLine(std::string_view raw, std::optional<ScriptCommand>* out, st
         }
     } else if (verb == "tap") {
         c.kind = ScriptCommand::kTap;
-        if (args.size() != 2 || !ParseInt(args[0], 0, 32767, &c.x) || !ParseInt(args[1], 0, 32767, &c.y)) {
+        if (args.size() != 2 || !ParseInt(args[0], 0, 32767, &c.x) ||
+            !ParseInt(args[1], 0, 32767, &c.y)) {
             *error = "tap: expected two pixel coordinates X Y";
             return false;
         }

@@ -49,7 +49,9 @@ BOOL ShellExecuteEx(SHELLEXECUTEINFO* info) {
         info->lpFile[0] == 0) {
         return FALSE;
     }
-    if (info->lpVerb != nullptr && !EqualsIgnoreAsciiCase(std::u16string_view(info->lpVerb), u"open")) return FALSE;
+    if (info->lpVerb != nullptr &&
+        !EqualsIgnoreAsciiCase(std::u16string_view(info->lpVerb), u"open"))
+        return FALSE;
     gLastAddress = Utf16ToUtf8(info->lpFile);
     bool opened = IsWebAddress(gLastAddress) && (gOpenUrl == nullptr || gOpenUrl(gLastAddress));
     info->hInstApp = reinterpret_cast<HINSTANCE>(opened ? 33 : SE_ERR_NOASSOC);

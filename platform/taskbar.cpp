@@ -87,12 +87,12 @@ LRESULT TaskBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void CreateTaskBar() {
     State& s = S();
-    static const WNDCLASSW kClass = {0, TaskBarProc, 0, 0, nullptr, nullptr, nullptr, nullptr,
-                                     nullptr, u"HHTaskBar"};
+    static const WNDCLASSW kClass = {0,       TaskBarProc, 0,       0,       nullptr,
+                                     nullptr, nullptr,     nullptr, nullptr, u"HHTaskBar"};
     RegisterClassW(&kClass);
-    HWND bar = CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, u"HHTaskBar", u"",
-                               WS_POPUP | WS_VISIBLE, 0, 0, s.screen.width, kTaskBarHeight,
-                               nullptr, nullptr, nullptr, nullptr);
+    HWND bar =
+        CreateWindowExW(WS_EX_TOPMOST | WS_EX_NOACTIVATE, u"HHTaskBar", u"", WS_POPUP | WS_VISIBLE,
+                        0, 0, s.screen.width, kTaskBarHeight, nullptr, nullptr, nullptr, nullptr);
     s.taskBar = LookupWindow(bar);
 }
 

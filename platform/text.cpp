@@ -53,7 +53,8 @@ int DrawGlyphRun(Dc* dc, int x, int y, const char16_t* text, int count, const RE
                 for (int sy = part.top; sy < part.bottom; ++sy) {
                     const int row = sy - dc->origin.y - gy;
                     const uint8_t* cov = g->coverage.data() + static_cast<size_t>(row) * g->width;
-                    uint32_t* dst = dc->surface.pixels + static_cast<ptrdiff_t>(sy) * dc->surface.width;
+                    uint32_t* dst =
+                        dc->surface.pixels + static_cast<ptrdiff_t>(sy) * dc->surface.width;
                     for (int sx = part.left; sx < part.right; ++sx) {
                         const uint8_t a = cov[sx - dc->origin.x - gx];
                         if (a) dst[sx] = Blend(dst[sx], color, a);
@@ -151,7 +152,8 @@ void BreakLines(SizedFont& font, const char16_t* s, int n, UINT format, int boxW
                     lineEnd = lastBreak;
                     next = lastBreak + 1;
                 }
-                lines->push_back({start, lineEnd - start, TextWidth(font, s + start, lineEnd - start)});
+                lines->push_back(
+                    {start, lineEnd - start, TextWidth(font, s + start, lineEnd - start)});
                 start = next;
                 while (start < end && s[start] == u' ' && next != j) ++start;
             } while (start < end);
@@ -192,7 +194,8 @@ int DrawTextLines(Dc* dc, const RECT& rect, UINT format, const char16_t* s, cons
         }
         if (PrepareDc(dc)) {
             std::vector<bool> ul;
-            if (!underline.empty()) ul.assign(underline.begin() + l.start, underline.begin() + l.start + l.count);
+            if (!underline.empty())
+                ul.assign(underline.begin() + l.start, underline.begin() + l.start + l.count);
             DrawGlyphRun(dc, x, y, s + l.start, l.count, clip, nullptr, ul.empty() ? nullptr : &ul);
         }
         y += tm.tmHeight;
@@ -212,8 +215,8 @@ BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* tm) {
     return TRUE;
 }
 
-BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int maxExtent, int* fit,
-                           int* extents, SIZE* size) {
+BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int maxExtent, int* fit, int* extents,
+                           SIZE* size) {
     Dc* dc = LookupDc(hdc);
     if (!dc || count < 0 || (!text && count > 0)) return FALSE;
     SizedFont& font = FontOf(dc);

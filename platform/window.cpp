@@ -47,8 +47,10 @@ Window* LookupWindow(HWND hwnd) {
 std::u16string Lower(std::u16string_view s) {
     std::u16string out(s);
     for (char16_t& c : out) {
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-        else if (c >= 0xC0 && c <= 0xDE && c != 0xD7) c = static_cast<char16_t>(c + 0x20);
+        if (c >= u'A' && c <= u'Z')
+            c = static_cast<char16_t>(c - u'A' + u'a');
+        else if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
+            c = static_cast<char16_t>(c + 0x20);
     }
     return out;
 }
@@ -292,8 +294,9 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD styl
     }
     LayoutChanged();
     const HWND hwnd = ToHandle(w);
-    CREATESTRUCTW cs{param, instance, menuOrId, parentHandle, height, width, y, x,
-                     static_cast<LONG>(style), title, className, exStyle};
+    CREATESTRUCTW cs{
+        param, instance,  menuOrId, parentHandle, height, width, y, x, static_cast<LONG>(style),
+        title, className, exStyle};
     if (CallProc(w, WM_CREATE, 0, reinterpret_cast<LPARAM>(&cs)) == -1) {
         DestroyWindow(hwnd);
         return nullptr;
@@ -301,9 +304,11 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD styl
     if (!LookupWindow(hwnd)) return nullptr;
     RECT client;
     GetClientRect(hwnd, &client);
-    CallProc(w, WM_SIZE, SIZE_RESTORED, MAKELONG(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom)));
+    CallProc(w, WM_SIZE, SIZE_RESTORED,
+             MAKELONG(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom)));
     if (!LookupWindow(hwnd)) return nullptr;
-    CallProc(w, WM_MOVE, 0, MAKELONG(static_cast<WORD>(w->rect.left), static_cast<WORD>(w->rect.top)));
+    CallProc(w, WM_MOVE, 0,
+             MAKELONG(static_cast<WORD>(w->rect.left), static_cast<WORD>(w->rect.top)));
     if (!LookupWindow(hwnd)) return nullptr;
     if (style & WS_VISIBLE) ShowWindow(hwnd, (exStyle & WS_EX_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     return LookupWindow(hwnd) ? hwnd : nullptr;
@@ -392,20 +397,28 @@ BOOL SetWindowTextW(HWND hwnd, LPCWSTR text) {
 
 int GetWindowTextW(HWND hwnd, LPWSTR buffer, int capacity) {
     if (!buffer || capacity <= 0) return 0;
-    return static_cast<int>(SendMessageW(hwnd, WM_GETTEXT, capacity, reinterpret_cast<LPARAM>(buffer)));
+    return static_cast<int>(
+        SendMessageW(hwnd, WM_GETTEXT, capacity, reinterpret_cast<LPARAM>(buffer)));
 }
 
 LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
     Window* w = LookupWindow(hwnd);
     if (!w) return 0;
     switch (index) {
-        case GWL_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
-        case GWL_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
-        case GWL_HWNDPARENT: return reinterpret_cast<LONG_PTR>(ToHandle(w->parent ? w->parent : w->owner));
-        case GWL_ID: return w->id;
-        case GWL_STYLE: return static_cast<LONG_PTR>(static_cast<LONG>(w->style));
-        case GWL_EXSTYLE: return static_cast<LONG_PTR>(static_cast<LONG>(w->exStyle));
-        case GWL_USERDATA: return w->userData;
+        case GWL_WNDPROC:
+            return reinterpret_cast<LONG_PTR>(w->proc);
+        case GWL_HINSTANCE:
+            return reinterpret_cast<LONG_PTR>(w->instance);
+        case GWL_HWNDPARENT:
+            return reinterpret_cast<LONG_PTR>(ToHandle(w->parent ? w->parent : w->owner));
+        case GWL_ID:
+            return w->id;
+        case GWL_STYLE:
+            return static_cast<LONG_PTR>(static_cast<LONG>(w->style));
+        case GWL_EXSTYLE:
+            return static_cast<LONG_PTR>(static_cast<LONG>(w->exStyle));
+        case GWL_USERDATA:
+            return w->userData;
         default:
             if (index >= 0 && static_cast<size_t>(index) + sizeof(LONG_PTR) <= w->extra.size()) {
                 LONG_PTR v;
@@ -421,9 +434,15 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
     if (!w) return 0;
     const LONG_PTR old = GetWindowLongPtrW(hwnd, index);
     switch (index) {
-        case GWL_WNDPROC: w->proc = reinterpret_cast<WNDPROC>(value); break;
-        case GWL_HINSTANCE: w->instance = reinterpret_cast<HINSTANCE>(value); break;
-        case GWL_ID: w->id = value; break;
+        case GWL_WNDPROC:
+            w->proc = reinterpret_cast<WNDPROC>(value);
+            break;
+        case GWL_HINSTANCE:
+            w->instance = reinterpret_cast<HINSTANCE>(value);
+            break;
+        case GWL_ID:
+            w->id = value;
+            break;
         case GWL_STYLE: {
             // Visibility changes go through ShowWindow; the other bits are taken as they are.
             const DWORD keep = w->style & WS_VISIBLE;
@@ -431,8 +450,13 @@ LONG_PTR SetWindowLongPtrW(HWND hwnd, int index, LONG_PTR value) {
             LayoutChanged();
             break;
         }
-        case GWL_EXSTYLE: w->exStyle = static_cast<DWORD>(value); LayoutChanged(); break;
-        case GWL_USERDATA: w->userData = value; break;
+        case GWL_EXSTYLE:
+            w->exStyle = static_cast<DWORD>(value);
+            LayoutChanged();
+            break;
+        case GWL_USERDATA:
+            w->userData = value;
+            break;
         default:
             if (index >= 0 && static_cast<size_t>(index) + sizeof(LONG_PTR) <= w->extra.size()) {
                 std::memcpy(w->extra.data() + index, &value, sizeof value);
@@ -472,27 +496,41 @@ int GetDlgCtrlID(HWND hwnd) {
 int GetSystemMetrics(int index) {
     const State& s = S();
     switch (index) {
-        case SM_CXSCREEN: return s.screen.width;
-        case SM_CYSCREEN: return s.screen.height;
+        case SM_CXSCREEN:
+            return s.screen.width;
+        case SM_CYSCREEN:
+            return s.screen.height;
         case SM_CXVSCROLL:
-        case SM_CXHSCROLL: return kScrollBarWidth;
+        case SM_CXHSCROLL:
+            return kScrollBarWidth;
         case SM_CYHSCROLL:
-        case SM_CYVSCROLL: return kScrollBarWidth;
-        case SM_CYVTHUMB: return kScrollBarWidth;
-        case SM_CYCAPTION: return kCaptionHeight;
+        case SM_CYVSCROLL:
+            return kScrollBarWidth;
+        case SM_CYVTHUMB:
+            return kScrollBarWidth;
+        case SM_CYCAPTION:
+            return kCaptionHeight;
         case SM_CXBORDER:
         case SM_CYBORDER:
         case SM_CXDLGFRAME:
-        case SM_CYDLGFRAME: return 1;
+        case SM_CYDLGFRAME:
+            return 1;
         case SM_CXEDGE:
-        case SM_CYEDGE: return 2;
+        case SM_CYEDGE:
+            return 2;
         case SM_CXICON:
-        case SM_CYICON: return 32;
+        case SM_CYICON:
+            return 32;
         case SM_CXSMICON:
-        case SM_CYSMICON: return 16;
-        case SM_CYMENU: return kTaskBarHeight;
-        case SM_CXFULLSCREEN: return s.screen.width;
-        case SM_CYFULLSCREEN: return s.screen.height - kTaskBarHeight;
-        default: return 0;
+        case SM_CYSMICON:
+            return 16;
+        case SM_CYMENU:
+            return kTaskBarHeight;
+        case SM_CXFULLSCREEN:
+            return s.screen.width;
+        case SM_CYFULLSCREEN:
+            return s.screen.height - kTaskBarHeight;
+        default:
+            return 0;
     }
 }

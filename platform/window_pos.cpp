@@ -54,7 +54,10 @@ BOOL ShowWindow(HWND hwnd, int command) {
         if (w == s.taskBar) {
             for (Window* t : s.zorder) InvalidateScreenPart(t, old);
         }
-        WINDOWPOS wp{hwnd, nullptr, static_cast<int>(w->rect.left), static_cast<int>(w->rect.top),
+        WINDOWPOS wp{hwnd,
+                     nullptr,
+                     static_cast<int>(w->rect.left),
+                     static_cast<int>(w->rect.top),
                      static_cast<int>(w->rect.right - w->rect.left),
                      static_cast<int>(w->rect.bottom - w->rect.top),
                      SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE};
@@ -67,7 +70,10 @@ BOOL ShowWindow(HWND hwnd, int command) {
         CallProc(w, WM_SHOWWINDOW, TRUE, 0);
         if (w->destroyed) return FALSE;
         InvalidateTree(w);
-        WINDOWPOS wp{hwnd, nullptr, static_cast<int>(w->rect.left), static_cast<int>(w->rect.top),
+        WINDOWPOS wp{hwnd,
+                     nullptr,
+                     static_cast<int>(w->rect.left),
+                     static_cast<int>(w->rect.top),
                      static_cast<int>(w->rect.right - w->rect.left),
                      static_cast<int>(w->rect.bottom - w->rect.top),
                      SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE};
@@ -167,18 +173,25 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
     if (!LookupWindow(hwnd)) return FALSE;
-    WINDOWPOS wp{hwnd, insertAfter, static_cast<int>(r.left), static_cast<int>(r.top),
-                 static_cast<int>(r.right - r.left), static_cast<int>(r.bottom - r.top), flags & 0xFFFF};
+    WINDOWPOS wp{hwnd,
+                 insertAfter,
+                 static_cast<int>(r.left),
+                 static_cast<int>(r.top),
+                 static_cast<int>(r.right - r.left),
+                 static_cast<int>(r.bottom - r.top),
+                 flags & 0xFFFF};
     CallProc(w, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
     if (!LookupWindow(hwnd)) return TRUE;
-    if (moved) CallProc(w, WM_MOVE, 0, MAKELONG(static_cast<WORD>(r.left), static_cast<WORD>(r.top)));
+    if (moved)
+        CallProc(w, WM_MOVE, 0, MAKELONG(static_cast<WORD>(r.left), static_cast<WORD>(r.top)));
     if (sized && LookupWindow(hwnd)) {
         RECT client;
         GetClientRect(hwnd, &client);
-        CallProc(w, WM_SIZE, SIZE_RESTORED, MAKELONG(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom)));
+        CallProc(w, WM_SIZE, SIZE_RESTORED,
+                 MAKELONG(static_cast<WORD>(client.right), static_cast<WORD>(client.bottom)));
     }
-    if (LookupWindow(hwnd) && IsTopLevel(w) && !(flags & SWP_NOACTIVATE) && (w->style & WS_VISIBLE) &&
-        !(w->exStyle & WS_EX_NOACTIVATE)) {
+    if (LookupWindow(hwnd) && IsTopLevel(w) && !(flags & SWP_NOACTIVATE) &&
+        (w->style & WS_VISIBLE) && !(w->exStyle & WS_EX_NOACTIVATE)) {
         Activate(w);
     }
     return TRUE;

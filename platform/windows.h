@@ -17,12 +17,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/win_types.h"
-
+#include "platform/clipboard.h"
 #include "platform/registry.h"
 #include "platform/resources.h"
-#include "platform/clipboard.h"
 #include "platform/shell.h"
+#include "platform/win_types.h"
 
 // ---- Window classes and windows ---------------------------------------------------------
 ATOM RegisterClassW(const WNDCLASSW* wc);
@@ -89,16 +88,19 @@ HDC GetDC(HWND hwnd);
 HDC GetWindowDC(HWND hwnd);
 int ReleaseDC(HWND hwnd, HDC hdc);
 
-// ---- The window's scroll bar (non-client area) ---------------------------------------------------
+// ---- The window's scroll bar (non-client area)
+// ---------------------------------------------------
 int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw);
 BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info);
 int GetScrollPos(HWND hwnd, int bar);
 BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
 
-// ---- The shell's task bar ------------------------------------------------------------------------
+// ---- The shell's task bar
+// ------------------------------------------------------------------------
 BOOL SHFullScreen(HWND hwnd, DWORD state);
 
-// ---- Drawing -------------------------------------------------------------------------------------
+// ---- Drawing
+// -------------------------------------------------------------------------------------
 HGDIOBJ GetStockObject(int index);
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object);
 BOOL DeleteObject(HGDIOBJ object);
@@ -129,7 +131,8 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC src, int srcX, in
 int GetDeviceCaps(HDC hdc, int index);
 int GetSystemMetrics(int index);
 
-// ---- Text and fonts ------------------------------------------------------------------------------
+// ---- Text and fonts
+// ------------------------------------------------------------------------------
 HFONT CreateFontIndirectW(const LOGFONTW* logFont);
 BOOL GetTextMetricsW(HDC hdc, TEXTMETRICW* metrics);
 BOOL GetTextExtentExPointW(HDC hdc, LPCWSTR text, int count, int maxExtent, int* fit, int* extents,
@@ -147,7 +150,8 @@ BOOL OffsetRect(RECT* rect, int dx, int dy);
 BOOL UnionRect(RECT* out, const RECT* a, const RECT* b);
 BOOL EqualRect(const RECT* a, const RECT* b);
 
-// ---- Starting and driving the layer ---------------------------------------------------------------
+// ---- Starting and driving the layer
+// ---------------------------------------------------------------
 namespace velin::platform {
 
 // The layer's own switches, taken out of the command line before the program reads the rest.

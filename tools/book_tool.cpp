@@ -648,7 +648,8 @@ bool Utf8ToBookText(const std::string& text, std::string* out) {
 std::vector<DayCode> StudyYearCodes(DayCode leapFlag) {
     std::vector<DayCode> codes;
     auto add = [&](int month, int first, int last) {
-        for (int d = first; d <= last; ++d) codes.push_back(static_cast<DayCode>(leapFlag | month << 8 | d));
+        for (int d = first; d <= last; ++d)
+            codes.push_back(static_cast<DayCode>(leapFlag | month << 8 | d));
     };
     add(9, 19, 31);
     for (int m : {10, 11, 12, 13, 1, 2, 3, 4, 5, 6, 7, 8}) add(m, 1, 31);
@@ -684,8 +685,8 @@ int Search(const std::vector<std::string>& args, const std::string& bookPath, st
                       today);
     // The first day of the current study year: 19 Kislev of this Hebrew year or the last.
     CalendarDate studyStart{9, 19, today.year};
-    const bool beforeStart = (today.month >= 7 && today.month <= 8) ||
-                             (today.month == 9 && today.day < 19);
+    const bool beforeStart =
+        (today.month >= 7 && today.month <= 8) || (today.month == 9 && today.day < 19);
     if (beforeStart) studyStart.year -= 1;
     int found = 0;
     for (DayCode flag : {kLeapScheduleFlag, DayCode{0}}) {
@@ -765,12 +766,9 @@ int RunBookTool(const std::vector<std::string>& argsIn, std::istream& in, std::o
         const char* command;
         const char* text;
     };
-    static const Help kHelps[] = {{"build", kBuildHelp},
-                                  {"check", kCheckHelp},
-                                  {"dump", kDumpHelp},
-                                  {"lesson", kLessonHelp},
-                                  {"dates", kDatesHelp},
-                                  {"search", kSearchHelp}};
+    static const Help kHelps[] = {{"build", kBuildHelp}, {"check", kCheckHelp},
+                                  {"dump", kDumpHelp},   {"lesson", kLessonHelp},
+                                  {"dates", kDatesHelp}, {"search", kSearchHelp}};
     const char* help = nullptr;
     for (const Help& h : kHelps) {
         if (command == h.command) help = h.text;

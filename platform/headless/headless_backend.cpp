@@ -10,7 +10,7 @@ namespace velin::platform {
 namespace {
 
 class HeadlessBackend : public Backend {
-public:
+  public:
     void Present(Framebuffer&) override {}
 
     bool WaitForInput(int timeoutMs) override {

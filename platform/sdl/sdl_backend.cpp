@@ -25,23 +25,39 @@ UINT VirtualKey(SDL_Keycode k) {
     if (k >= SDLK_0 && k <= SDLK_9) return static_cast<UINT>('0' + (k - SDLK_0));
     if (k >= SDLK_F1 && k <= SDLK_F12) return VK_F1 + static_cast<UINT>(k - SDLK_F1);
     switch (k) {
-        case SDLK_LEFT: return VK_LEFT;
-        case SDLK_RIGHT: return VK_RIGHT;
-        case SDLK_UP: return VK_UP;
-        case SDLK_DOWN: return VK_DOWN;
-        case SDLK_PAGEUP: return VK_PRIOR;
-        case SDLK_PAGEDOWN: return VK_NEXT;
-        case SDLK_HOME: return VK_HOME;
-        case SDLK_END: return VK_END;
+        case SDLK_LEFT:
+            return VK_LEFT;
+        case SDLK_RIGHT:
+            return VK_RIGHT;
+        case SDLK_UP:
+            return VK_UP;
+        case SDLK_DOWN:
+            return VK_DOWN;
+        case SDLK_PAGEUP:
+            return VK_PRIOR;
+        case SDLK_PAGEDOWN:
+            return VK_NEXT;
+        case SDLK_HOME:
+            return VK_HOME;
+        case SDLK_END:
+            return VK_END;
         case SDLK_RETURN:
-        case SDLK_KP_ENTER: return VK_RETURN;
-        case SDLK_ESCAPE: return VK_ESCAPE;
-        case SDLK_TAB: return VK_TAB;
-        case SDLK_BACKSPACE: return VK_BACK;
-        case SDLK_DELETE: return VK_DELETE;
-        case SDLK_INSERT: return VK_INSERT;
-        case SDLK_SPACE: return VK_SPACE;
-        default: return 0;
+        case SDLK_KP_ENTER:
+            return VK_RETURN;
+        case SDLK_ESCAPE:
+            return VK_ESCAPE;
+        case SDLK_TAB:
+            return VK_TAB;
+        case SDLK_BACKSPACE:
+            return VK_BACK;
+        case SDLK_DELETE:
+            return VK_DELETE;
+        case SDLK_INSERT:
+            return VK_INSERT;
+        case SDLK_SPACE:
+            return VK_SPACE;
+        default:
+            return 0;
     }
 }
 
@@ -54,12 +70,14 @@ bool GetDesktopClipboard(std::string* utf8) {
     return true;
 }
 
-void SetDesktopClipboard(const std::string* utf8) { SDL_SetClipboardText(utf8 ? utf8->c_str() : ""); }
+void SetDesktopClipboard(const std::string* utf8) {
+    SDL_SetClipboardText(utf8 ? utf8->c_str() : "");
+}
 
 bool OpenInBrowser(const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }
 
 class SdlBackend : public Backend {
-public:
+  public:
     ~SdlBackend() override {
         SetClipboardHooks(ClipboardHooks{nullptr, nullptr});
         SetOpenUrlHook(nullptr);
@@ -80,10 +98,12 @@ public:
         if (scale_ <= 0) {
             SDL_Rect usable{0, 0, 1024, 768};
             SDL_GetDisplayUsableBounds(0, &usable);
-            scale_ = std::max(1, std::min(usable.w / std::max(1, fb.width), (usable.h - 40) / std::max(1, fb.height)));
+            scale_ = std::max(1, std::min(usable.w / std::max(1, fb.width),
+                                          (usable.h - 40) / std::max(1, fb.height)));
         }
-        window_ = SDL_CreateWindow("Velin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, fb.width * scale_,
-                                   fb.height * scale_, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+        window_ = SDL_CreateWindow("Velin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   fb.width * scale_, fb.height * scale_,
+                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
         if (!window_) {
             *error = std::string("cannot open a window: ") + SDL_GetError();
             return false;
@@ -111,8 +131,8 @@ public:
         }
         SDL_Surface* target = SDL_GetWindowSurface(window_);
         if (!target) return;
-        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(fb.pixels.data(), fb.width, fb.height, 32,
-                                                                 fb.width * 4, SDL_PIXELFORMAT_RGB888);
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+            fb.pixels.data(), fb.width, fb.height, 32, fb.width * 4, SDL_PIXELFORMAT_RGB888);
         if (!source) return;
         SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 128, 128, 128));
         SDL_Rect dst{0, 0, fb.width * scale_, fb.height * scale_};
@@ -154,7 +174,7 @@ public:
         return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS);
     }
 
-private:
+  private:
     void Handle(const SDL_Event& e) {
         State& s = S();
         switch (e.type) {
@@ -164,35 +184,42 @@ private:
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT) {
-                    const auto kind = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::kPenDown : InputEvent::kPenUp;
-                    s.input.push_back(InputEvent{kind, 0, e.button.x / scale_, e.button.y / scale_});
+                    const auto kind =
+                        e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::kPenDown : InputEvent::kPenUp;
+                    s.input.push_back(
+                        InputEvent{kind, 0, e.button.x / scale_, e.button.y / scale_});
                 }
                 break;
             case SDL_MOUSEWHEEL:
                 if (e.wheel.y != 0) {
                     int x = 0, y = 0;
                     SDL_GetMouseState(&x, &y);
-                    const int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+                    const int notches =
+                        e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
                     s.input.push_back(InputEvent{InputEvent::kWheel,
-                                                 static_cast<UINT>(notches * WHEEL_DELTA), x / scale_, y / scale_});
+                                                 static_cast<UINT>(notches * WHEEL_DELTA),
+                                                 x / scale_, y / scale_});
                 }
                 break;
             case SDL_MOUSEMOTION:
                 if (e.motion.state & SDL_BUTTON_LMASK) {
-                    s.input.push_back(InputEvent{InputEvent::kPenMove, 0, e.motion.x / scale_, e.motion.y / scale_});
+                    s.input.push_back(InputEvent{InputEvent::kPenMove, 0, e.motion.x / scale_,
+                                                 e.motion.y / scale_});
                 }
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 const UINT vk = VirtualKey(e.key.keysym.sym);
                 if (!vk) break;
-                InputEvent in{e.type == SDL_KEYDOWN ? InputEvent::kKeyDown : InputEvent::kKeyUp, vk};
+                InputEvent in{e.type == SDL_KEYDOWN ? InputEvent::kKeyDown : InputEvent::kKeyUp,
+                              vk};
                 const Uint16 mod = e.key.keysym.mod;
                 in.ctrl = (mod & KMOD_CTRL) != 0;
                 in.alt = (mod & KMOD_ALT) != 0;
                 in.shift = (mod & KMOD_SHIFT) != 0;
                 // Printable keys come back as text input with the layout's character.
-                const bool printable = (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') || vk == VK_SPACE;
+                const bool printable =
+                    (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') || vk == VK_SPACE;
                 in.textFollows = printable && !in.ctrl && !in.alt;
                 s.input.push_back(in);
                 break;
@@ -212,7 +239,9 @@ private:
                         exposed_ = true;
                         break;
                     }
-                    case SDL_WINDOWEVENT_EXPOSED: exposed_ = true; break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                        exposed_ = true;
+                        break;
                     case SDL_WINDOWEVENT_FOCUS_GAINED:
                         if (!s.inFront) {
                             s.inFront = true;
@@ -222,10 +251,12 @@ private:
                     case SDL_WINDOWEVENT_CLOSE:
                         if (HWND main = ProgramMainWindow()) PostMessageW(main, WM_CLOSE, 0, 0);
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
                 break;
-            default: break;
+            default:
+                break;
         }
     }
 

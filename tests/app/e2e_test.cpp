@@ -149,7 +149,8 @@ TEST_F(ReaderTest, PagingByKeysTapsAndTheScrollBar) {
     EXPECT_EQ(Field(lines[4], "topRow"), "0");
     // The caption tap opens the calendar in front; cancelled, it leaves the day as it was.
     // Under the task bar, in front of the main window.
-    EXPECT_EQ(lines[6], "window class=Dialog title=\"Hebrew Calendar\" rect=0,26,240,320") << run.out;
+    EXPECT_EQ(lines[6], "window class=Dialog title=\"Hebrew Calendar\" rect=0,26,240,320")
+        << run.out;
     EXPECT_EQ(lines.back(), lines[4]);
 }
 

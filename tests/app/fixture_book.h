@@ -53,7 +53,8 @@ inline bool WriteFixtureBook(const std::string& path, uint16_t refused = 0) {
     std::vector<std::string> errors;
     std::map<uint32_t, std::vector<uint8_t>> resources;
     bool parsed = ParseBookSources({{"fixture.vsrc", FixtureBookSource()}}, &book, &errors);
-    if (parsed && refused != 0) book.lessons[refused] = {0x81, 0x00, 0x00, 0x81, 0x00, 'x', 0x00, 0, 0, 0};
+    if (parsed && refused != 0)
+        book.lessons[refused] = {0x81, 0x00, 0x00, 0x81, 0x00, 'x', 0x00, 0, 0, 0};
     if (!parsed || !BuildBookResources(book, &resources, &errors)) {
         for (const auto& e : errors) fprintf(stderr, "%s\n", e.c_str());
         return false;

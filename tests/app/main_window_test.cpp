@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "app_test_support.h"
-#include "platform/dialog_internal.h"
 #include "fixture_book.h"
+#include "platform/dialog_internal.h"
 
 namespace velin::app::testing {
 namespace {

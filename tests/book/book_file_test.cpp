@@ -1,6 +1,5 @@
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -28,8 +27,19 @@ const Bytes kMagic = {'V', 'E', 'L', 'I', 'N', 'B', 'K', '1'};
 TEST(BookFile, RoundTrip) {
     std::map<uint32_t, Bytes> resources = {{1049, {1, 2, 3}}, {32767, {9}}, {7, {}}, {99999, {4}}};
     Bytes image = WriteBookFile(resources);
-    EXPECT_EQ(image, Join({kMagic, Le32(4), Le32(7), Le32(0), Le32(1049), Le32(3), {1, 2, 3},
-                           Le32(32767), Le32(1), {9}, Le32(99999), Le32(1), {4}}));
+    EXPECT_EQ(image, Join({kMagic,
+                           Le32(4),
+                           Le32(7),
+                           Le32(0),
+                           Le32(1049),
+                           Le32(3),
+                           {1, 2, 3},
+                           Le32(32767),
+                           Le32(1),
+                           {9},
+                           Le32(99999),
+                           Le32(1),
+                           {4}}));
     std::string error;
     auto book = BookFile::Parse(image, &error);
     ASSERT_TRUE(book) << error;
@@ -37,7 +47,7 @@ TEST(BookFile, RoundTrip) {
     std::span<const uint8_t> found;
     ASSERT_EQ(book->Find(1049, &found), ResourceStatus::kFound);
     EXPECT_EQ(Bytes(found.begin(), found.end()), (Bytes{1, 2, 3}));
-    EXPECT_EQ(book->Find(99999, &found), ResourceStatus::kFound);  // unknown ids are kept
+    EXPECT_EQ(book->Find(99999, &found), ResourceStatus::kFound);   // unknown ids are kept
     EXPECT_EQ(book->Find(7, &found), ResourceStatus::kUnloadable);  // empty
     EXPECT_EQ(book->Find(1050, &found), ResourceStatus::kMissing);
 
@@ -66,8 +76,8 @@ TEST(BookFile, DamagedImages) {
         {"truncated count", Join({kMagic, {1, 0}}), "header"},
         {"truncated resource header", Bytes(good.begin(), good.begin() + 14), "ends inside"},
         {"truncated resource", Bytes(good.begin(), good.end() - 1), "claims 2 bytes"},
-        {"count beyond the resources", Join({kMagic, Le32(3), Bytes(good.begin() + 12, good.end())}),
-         "ends inside"},
+        {"count beyond the resources",
+         Join({kMagic, Le32(3), Bytes(good.begin() + 12, good.end())}), "ends inside"},
         {"huge count", Join({kMagic, Le32(0xFFFFFFFF)}), "ends inside"},
         // A size that would wrap an offset computed as position + size.
         {"size overflows", Join({kMagic, Le32(1), Le32(1049), Le32(0xFFFFFFFF), {1, 2, 3}}),

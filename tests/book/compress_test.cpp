@@ -49,7 +49,8 @@ std::vector<std::pair<std::string, Bytes>> RoundTripInputs() {
     inputs.push_back({"English 5000", EnglishLikeText(5000, 4)});
     // Text with high bytes and control bytes scattered through it, and lesson records.
     Bytes mixed = EnglishLikeText(20000, 5);
-    for (size_t i = 0; i < mixed.size(); i += 1 + rng() % 40) mixed[i] = static_cast<uint8_t>(rng());
+    for (size_t i = 0; i < mixed.size(); i += 1 + rng() % 40)
+        mixed[i] = static_cast<uint8_t>(rng());
     inputs.push_back({"English with high bytes", mixed});
     inputs.push_back({"lesson records", LessonText("Genesis 1", 3000)});
     // A period of 2048 puts every repeat one byte beyond the window.

@@ -14,7 +14,7 @@ std::vector<std::string> reported;
 void Record(const char* message) { reported.emplace_back(message); }
 
 class UnCompressTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { reported.clear(); }
     void TearDown() override { FailNextAllocations(0, 0); }
 };
@@ -56,8 +56,8 @@ TEST_F(UnCompressTest, Cases) {
         SCOPED_TRACE(c.name);
         reported.clear();
         int reason = -1;
-        ByteBuffer got = UnCompress(c.in.empty() ? nullptr : c.in.data(), c.in.size(), c.u,
-                                    &reason, Record);
+        ByteBuffer got =
+            UnCompress(c.in.empty() ? nullptr : c.in.data(), c.in.size(), c.u, &reason, Record);
         if (c.reason == 0) {
             ASSERT_TRUE(got);
             EXPECT_EQ(reason, -1) << "reason changed on success";
@@ -122,7 +122,7 @@ TEST(PalmDocDecode, AgreesWithByteAtATimeDecoding) {
             } else if (kind == 2) {
                 size_t maxDistance = std::min<size_t>(written, 2047);
                 size_t distance = 1 + (rng() % 2 ? rng() % std::min<size_t>(maxDistance, 20)
-                                                  : rng() % maxDistance);
+                                                 : rng() % maxDistance);
                 size_t length = 3 + rng() % 8;
                 unsigned x = static_cast<unsigned>(distance << 3 | (length - 3));
                 in.push_back(static_cast<uint8_t>(0x80 | x >> 8));
@@ -140,8 +140,7 @@ TEST(PalmDocDecode, AgreesWithByteAtATimeDecoding) {
 
         Bytes expected(u);
         size_t expectedConsumed = 0;
-        DecodeStatus expectedStatus =
-            book_fuzz::ReferenceDecode(in, expected, &expectedConsumed);
+        DecodeStatus expectedStatus = book_fuzz::ReferenceDecode(in, expected, &expectedConsumed);
         Bytes got(u);
         DecodeResult result = PalmDocDecode(in, got);
         ASSERT_EQ(result.status, expectedStatus) << "round " << round;

@@ -18,16 +18,18 @@ inline void AppendText(std::vector<uint8_t>* bytes, const std::string& text) {
 // Words drawn with a skewed frequency, so that text repeats as real prose does.
 inline std::vector<uint8_t> EnglishLikeText(size_t size, unsigned seed) {
     static const char* const kWords[] = {
-        "the",   "and",    "of",     "to",      "that",  "in",     "he",    "shall", "unto",
-        "for",   "I",      "his",    "a",       "LORD",  "they",   "be",    "is",    "him",
-        "not",   "them",   "it",     "with",    "all",   "thou",   "thy",   "was",   "God",
-        "which", "my",     "me",     "said",    "but",   "ye",     "their", "have",  "will",
-        "thee",  "from",   "as",     "are",     "when",  "this",   "out",   "were",  "upon",
-        "man",   "by",     "you",    "Israel",  "king",  "son",    "up",    "there", "hath",
-        "then",  "people", "came",   "had",     "house", "into",   "on",    "her",   "come",
-        "one",   "we",     "children", "before", "your", "also",   "day",   "land",  "men",
-        "let",   "go",     "Moses",  "David",   "saying", "against", "earth", "hand", "city",
-        "waters", "firmament", "light", "darkness", "morning", "evening", "heaven", "great"};
+        "the",    "and",      "of",        "to",    "that",     "in",      "he",      "shall",
+        "unto",   "for",      "I",         "his",   "a",        "LORD",    "they",    "be",
+        "is",     "him",      "not",       "them",  "it",       "with",    "all",     "thou",
+        "thy",    "was",      "God",       "which", "my",       "me",      "said",    "but",
+        "ye",     "their",    "have",      "will",  "thee",     "from",    "as",      "are",
+        "when",   "this",     "out",       "were",  "upon",     "man",     "by",      "you",
+        "Israel", "king",     "son",       "up",    "there",    "hath",    "then",    "people",
+        "came",   "had",      "house",     "into",  "on",       "her",     "come",    "one",
+        "we",     "children", "before",    "your",  "also",     "day",     "land",    "men",
+        "let",    "go",       "Moses",     "David", "saying",   "against", "earth",   "hand",
+        "city",   "waters",   "firmament", "light", "darkness", "morning", "evening", "heaven",
+        "great"};
     std::mt19937 rng(seed);
     std::vector<uint8_t> text;
     text.reserve(size);
@@ -104,8 +106,7 @@ inline void AddMonth(std::map<uint32_t, std::vector<uint8_t>>* resources, int mo
         int last = third < 2 ? first + 10 : lastDay;
         std::vector<std::vector<uint8_t>> texts;
         for (int day = first; day <= last; day++) texts.push_back(DayLesson(month, day));
-        (*resources)[static_cast<uint32_t>(1046 + 3 * month + third)] =
-            MakePack(static_cast<uint16_t>(first), static_cast<uint16_t>(std::min(last, 30)),
-                     texts);
+        (*resources)[static_cast<uint32_t>(1046 + 3 * month + third)] = MakePack(
+            static_cast<uint16_t>(first), static_cast<uint16_t>(std::min(last, 30)), texts);
     }
 }

@@ -104,12 +104,24 @@ TEST(WalkPack, DamagedPacks) {
         bool endMarker;
     } kCases[] = {
         {"whole", good, 2, true},
-        {"padded", [&] { Bytes p = good; p.insert(p.end(), 3, 0); return p; }(), 2, true},
+        {"padded",
+         [&] {
+             Bytes p = good;
+             p.insert(p.end(), 3, 0);
+             return p;
+         }(),
+         2, true},
         {"L beyond the resource", setL(good, good.size()), 2, false},
         {"resource cut inside the second chunk", Bytes(good.begin(), good.end() - 6), 1, false},
         {"second chunk past L", setL(good, 4 + n0 + 6), 1, false},
         {"L of 4", setL(good, 4), 0, false},
-        {"end marker first", [&] { Bytes p = good; p[6] = p[7] = 0; return p; }(), 0, false},
+        {"end marker first",
+         [&] {
+             Bytes p = good;
+             p[6] = p[7] = 0;
+             return p;
+         }(),
+         0, false},
         {"header only", Bytes(good.begin(), good.begin() + 6), 0, false},
     };
     for (const auto& c : kCases) {
@@ -127,7 +139,7 @@ TEST(WalkPack, DamagedPacks) {
 
 // A book with month 1 (30 days), month 2 (29 days), month 8 (day 31) and a contents.
 class LoadLessonTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::map<uint32_t, Bytes> resources;
         AddMonth(&resources, 1, 30);
@@ -242,8 +254,8 @@ TEST(LoadLesson, DamagedPacks) {
         {"chunk running past L", with([&](Bytes& p) { setL(p, 4 + n0 + 4 + 2); }), 2,
          kReasonNoChunk},
         {"chunk before it unaffected", with([&](Bytes& p) { setL(p, 4 + n0 + 4 + 2); }), 1, 0},
-        {"end marker before the index", with([&](Bytes& p) { p[second] = p[second + 1] = 0; }),
-         3, kReasonNoChunk},
+        {"end marker before the index", with([&](Bytes& p) { p[second] = p[second + 1] = 0; }), 3,
+         kReasonNoChunk},
         {"U of 0", with([&](Bytes& p) { p[second + 2] = p[second + 3] = 0; }), 2, kReasonNoData},
         {"U beyond the data", longU, 2, kReasonBadData},
     };

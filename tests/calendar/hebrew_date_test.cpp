@@ -98,8 +98,7 @@ TEST(HebrewDateWalk, EveryDayConvertsBothWaysAndFollowsTheDayBefore) {
         if (WeekdayOf(g) != n % 7) fail(n, "weekday of " + Show(g));
         // The search is slow: compare it near month ends, where a fault would show, and on
         // every fifth day.
-        if ((n % 5 == 0 || g.day <= 2 || h.day <= 2 || h.day >= 29) &&
-            SearchToHebrew(n, g) != h) {
+        if ((n % 5 == 0 || g.day <= 2 || h.day <= 2 || h.day >= 29) && SearchToHebrew(n, g) != h) {
             fail(n, Show(h) + " but the search gives " + Show(SearchToHebrew(n, g)));
         }
         if (n > kMinDayNumber) {

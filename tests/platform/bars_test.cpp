@@ -6,16 +6,20 @@ namespace velin::platform::testing {
 namespace {
 
 const TBBUTTON kButtons[] = {
-    {0, 110, TBSTATE_ENABLED, TBSTYLE_BUTTON, {0, 0}, 0, 0}, {1, 108, TBSTATE_ENABLED, TBSTYLE_BUTTON, {0, 0}, 0, 0},
-    {2, 109, TBSTATE_ENABLED, TBSTYLE_BUTTON, {0, 0}, 0, 0}, {3, 40006, TBSTATE_ENABLED, TBSTYLE_BUTTON, {0, 0}, 0, 0},
-    {4, 116, TBSTATE_ENABLED, TBSTYLE_BUTTON, {0, 0}, 0, 0}, {5, 117, TBSTATE_ENABLED, TBSTYLE_BUTTON, {0, 0}, 0, 0},
+    {0, 110, TBSTATE_ENABLED, TBSTYLE_BUTTON, {0, 0}, 0, 0},
+    {1, 108, TBSTATE_ENABLED, TBSTYLE_BUTTON, {0, 0}, 0, 0},
+    {2, 109, TBSTATE_ENABLED, TBSTYLE_BUTTON, {0, 0}, 0, 0},
+    {3, 40006, TBSTATE_ENABLED, TBSTYLE_BUTTON, {0, 0}, 0, 0},
+    {4, 116, TBSTATE_ENABLED, TBSTYLE_BUTTON, {0, 0}, 0, 0},
+    {5, 117, TBSTATE_ENABLED, TBSTYLE_BUTTON, {0, 0}, 0, 0},
     {6, 119, TBSTATE_ENABLED, TBSTYLE_BUTTON, {0, 0}, 0, 0},
 };
-const char16_t* const kTips[] = {u"", u"Previous Day", u"Today", u"Next Day", u"Choose Font",
-                                 u"Search", u"Search Again", u"Choose Day"};
+const char16_t* const kTips[] = {
+    u"",       u"Previous Day", u"Today",     u"Next Day", u"Choose Font",
+    u"Search", u"Search Again", u"Choose Day"};
 
 class BarsTest : public UiTest {
-protected:
+  protected:
     static void Decorate(HWND bar) {
         std::vector<LPWSTR> tips;
         for (const char16_t* t : kTips) tips.push_back(const_cast<LPWSTR>(t));
@@ -24,7 +28,8 @@ protected:
         ASSERT_TRUE(CommandBar_AddButtons(bar, 7, kButtons));
     }
     HWND MakeMenuBar(HWND owner) {
-        SHMENUBARINFO info{sizeof info, owner, SHCMBF_HIDESIPBUTTON, 102, nullptr, 0, 0, nullptr, 0};
+        SHMENUBARINFO info{sizeof info, owner, SHCMBF_HIDESIPBUTTON, 102, nullptr, 0, 0,
+                           nullptr,     0};
         EXPECT_TRUE(SHCreateMenuBar(&info));
         Decorate(info.hwndMB);
         Pump();
@@ -47,7 +52,8 @@ TEST_F(BarsTest, MenuBarAtTheBottomOpensGo) {
     CheckMenuItem(go, 123, MF_BYCOMMAND | MF_CHECKED);
 
     // The program narrows the bar by a scroll bar's width.
-    MoveWindow(bar, r.left, r.top, (r.right - r.left) - GetSystemMetrics(SM_CXVSCROLL), r.bottom - r.top, TRUE);
+    MoveWindow(bar, r.left, r.top, (r.right - r.left) - GetSystemMetrics(SM_CXVSCROLL),
+               r.bottom - r.top, TRUE);
     Pump();
 
     // A tap on "Go" opens the pop-up above the bar; a tap on an item sends its command.

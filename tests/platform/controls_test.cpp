@@ -23,7 +23,7 @@ struct Recorder {
 };
 
 class ControlsTest : public UiTest {
-protected:
+  protected:
     void SetUp() override {
         UiTest::SetUp();
         Recorder::commands.clear();
@@ -34,13 +34,16 @@ protected:
         wc.lpszClassName = u"Recorder";
         RegisterClassW(&wc);
         RegisterControlClasses();
-        parent_ = CreateWindowExW(0, u"Recorder", u"Parent", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+        parent_ =
+            CreateWindowExW(0, u"Recorder", u"Parent", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
         Pump();
     }
-    HWND Child(const char16_t* cls, DWORD style, int id, int height = 20, const char16_t* text = u"") {
-        HWND h = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, 10, 10, 100, height, parent_,
-                                 reinterpret_cast<HMENU>(static_cast<intptr_t>(id)), nullptr, nullptr);
+    HWND Child(const char16_t* cls, DWORD style, int id, int height = 20,
+               const char16_t* text = u"") {
+        HWND h = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, 10, 10, 100, height,
+                                 parent_, reinterpret_cast<HMENU>(static_cast<intptr_t>(id)),
+                                 nullptr, nullptr);
         Pump();
         return h;
     }
@@ -51,23 +54,27 @@ protected:
     }
     static std::u16string Item(HWND list, int i) {
         WCHAR buf[64];
-        return SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(buf)) >= 0 ? buf : u"(none)";
+        return SendMessageW(list, LB_GETTEXT, i, reinterpret_cast<LPARAM>(buf)) >= 0 ? buf
+                                                                                     : u"(none)";
     }
     static int Count(int id, int code) {
-        return static_cast<int>(std::count(Recorder::commands.begin(), Recorder::commands.end(), std::make_pair(id, code)));
+        return static_cast<int>(std::count(Recorder::commands.begin(), Recorder::commands.end(),
+                                           std::make_pair(id, code)));
     }
     HWND parent_ = nullptr;
 };
 
 TEST_F(ControlsTest, SortedListAndPrefixSearch) {
     HWND list = Child(u"LISTBOX", LBS_SORT | LBS_NOTIFY | WS_VSCROLL | WS_BORDER, 1001, 60);
-    for (const char16_t* name : {u"Tahoma", u"courier", u"Arial", u"arial black", u"Bitstream", u"Ärger"}) {
+    for (const char16_t* name :
+         {u"Tahoma", u"courier", u"Arial", u"arial black", u"Bitstream", u"Ärger"}) {
         SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
     }
     std::vector<std::u16string> order;
     for (int i = 0; i < SendMessageW(list, LB_GETCOUNT, 0, 0); ++i) order.push_back(Item(list, i));
     // Letter case does not count; "Ä" sorts after the ASCII letters.
-    EXPECT_EQ(order, (std::vector<std::u16string>{u"Arial", u"arial black", u"Bitstream", u"courier", u"Tahoma", u"Ärger"}));
+    EXPECT_EQ(order, (std::vector<std::u16string>{u"Arial", u"arial black", u"Bitstream",
+                                                  u"courier", u"Tahoma", u"Ärger"}));
     EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), LB_ERR);
 
     const struct {
@@ -78,15 +85,16 @@ TEST_F(ControlsTest, SortedListAndPrefixSearch) {
         {-1, u"ARIAL", 0},  // the first that begins with it
         {0, u"arial", 1},   // searching after item 0
         {1, u"arial", 0},   // wraps round to the start
-        {-1, u"t", 4},
-        {-1, u"Tahomas", LB_ERR},
+        {-1, u"t", 4},     {-1, u"Tahomas", LB_ERR},
         {-1, u"", 0},  // an empty prefix matches the first item
     };
     for (const auto& c : kCases) {
         const LRESULT before = SendMessageW(list, LB_GETCURSEL, 0, 0);
-        const LRESULT r = SendMessageW(list, LB_SELECTSTRING, static_cast<WPARAM>(c.start), reinterpret_cast<LPARAM>(c.text));
+        const LRESULT r = SendMessageW(list, LB_SELECTSTRING, static_cast<WPARAM>(c.start),
+                                       reinterpret_cast<LPARAM>(c.text));
         EXPECT_EQ(r, c.expected) << "start " << c.start;
-        EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), c.expected == LB_ERR ? before : c.expected);
+        EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0),
+                  c.expected == LB_ERR ? before : c.expected);
     }
     EXPECT_EQ(SendMessageW(list, LB_GETTEXTLEN, 1, 0), 11);
     EXPECT_EQ(SendMessageW(list, LB_GETTEXTLEN, 6, 0), LB_ERR);
@@ -207,7 +215,8 @@ TEST_F(ControlsTest, SingleLineEditScrollsToTheCaret) {
 TEST_F(ControlsTest, MultiLineEditTakesEnterAndWraps) {
     HWND edit = Child(u"EDIT", ES_MULTILINE | ES_AUTOVSCROLL | WS_BORDER, 1002, 40);
     SetWindowTextW(edit, u"abcdefghijklmnopqrstuvwxyz");
-    EXPECT_GT(SendMessageW(edit, EM_GETLINECOUNT, 0, 0), 1);  // 26 box glyphs do not fit in 98 pixels
+    EXPECT_GT(SendMessageW(edit, EM_GETLINECOUNT, 0, 0),
+              1);  // 26 box glyphs do not fit in 98 pixels
     EXPECT_TRUE(SendMessageW(edit, WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS);
     SendMessageW(edit, EM_SETSEL, 26, 26);
     SendMessageW(edit, WM_CHAR, u'\r', 0);

@@ -15,8 +15,9 @@
 
 #include "test_support.h"
 #ifdef VELIN_HAVE_X11
-#include "x11_desktop.h"
 #include <X11/keysym.h>
+
+#include "x11_desktop.h"
 #endif
 
 namespace velin::platform::testing {
@@ -31,8 +32,9 @@ struct DemoRun {
 DemoRun RunDemo(const std::string& dir, const std::string& script, const std::string& extra = "") {
     const std::string path = dir + "/script.txt";
     std::ofstream(path) << script;
-    const std::string cmd = std::string(VELIN_DEMO_PATH) + " --headless --test-face --date 2024-03-01 --registry " +
-                            dir + "/registry.reg --script " + path + " " + extra + " 2>&1";
+    const std::string cmd = std::string(VELIN_DEMO_PATH) +
+                            " --headless --test-face --date 2024-03-01 --registry " + dir +
+                            "/registry.reg --script " + path + " " + extra + " 2>&1";
     DemoRun run;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return run;
@@ -52,32 +54,37 @@ Image Load(const std::string& path) {
 
 TEST(DemoTest, ScriptedRunMatchesTheGoldenScreens) {
     const std::string dir = MakeTempDir("demo-golden");
-    const DemoRun run = RunDemo(dir,
-                            "shot " + dir + "/start.png\n"
-                            "key Down\n"
-                            "key PageDown\n"
-                            "tap 50 120   # a line of text\n"
-                            "shot " + dir + "/scrolled.png\n"
-                            "print state\n"
-                            "tap 233 315  # the scroll bar's down arrow\n"
-                            "print state\n"
-                            "key Ctrl+C\n"
-                            "print clipboard\n"
-                            "tap 100 30   # the caption: full screen\n"
-                            "shot " + dir + "/fullscreen.png\n"
-                            "print windows\n"
-                            "type hi there\n"
-                            "print state\n");
+    const DemoRun run = RunDemo(dir, "shot " + dir +
+                                         "/start.png\n"
+                                         "key Down\n"
+                                         "key PageDown\n"
+                                         "tap 50 120   # a line of text\n"
+                                         "shot " +
+                                         dir +
+                                         "/scrolled.png\n"
+                                         "print state\n"
+                                         "tap 233 315  # the scroll bar's down arrow\n"
+                                         "print state\n"
+                                         "key Ctrl+C\n"
+                                         "print clipboard\n"
+                                         "tap 100 30   # the caption: full screen\n"
+                                         "shot " +
+                                         dir +
+                                         "/fullscreen.png\n"
+                                         "print windows\n"
+                                         "type hi there\n"
+                                         "print state\n");
     ASSERT_EQ(run.exitCode, 0) << run.out;
     // 21 rows of 13 pixels fit under the caption, so of 40 lines row 19 is the last top row:
     // one line and a page (20) reach it, and the down arrow then changes nothing. Full screen
     // shows two rows more.
-    EXPECT_EQ(run.out,
-              "state topRow=19 selected=24 commands=0 fullScreen=0 typed= foreground=1\n"
-              "state topRow=19 selected=24 commands=0 fullScreen=0 typed= foreground=1\n"
-              "clipboard Line 25: caf\xc3\xa9 au lait\n"
-              "window class=VelinDemo title=Demo rect=0,0,240,320\n"
-              "state topRow=17 selected=24 commands=0 fullScreen=1 typed=\"hi there\" foreground=1\n");
+    EXPECT_EQ(
+        run.out,
+        "state topRow=19 selected=24 commands=0 fullScreen=0 typed= foreground=1\n"
+        "state topRow=19 selected=24 commands=0 fullScreen=0 typed= foreground=1\n"
+        "clipboard Line 25: caf\xc3\xa9 au lait\n"
+        "window class=VelinDemo title=Demo rect=0,0,240,320\n"
+        "state topRow=17 selected=24 commands=0 fullScreen=1 typed=\"hi there\" foreground=1\n");
     EXPECT_TRUE(MatchesGolden(Load(dir + "/start.png"), "demo_start"));
     EXPECT_TRUE(MatchesGolden(Load(dir + "/scrolled.png"), "demo_scrolled"));
     EXPECT_TRUE(MatchesGolden(Load(dir + "/fullscreen.png"), "demo_fullscreen"));
@@ -89,7 +96,8 @@ TEST(DemoTest, SettingsSurviveTheEndOfTheScript) {
     const DemoRun second = RunDemo(dir, "print state\nquit\nprint state\n");
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_EQ(second.out.substr(0, 18), "state topRow=19 se");
-    EXPECT_EQ(second.out.find("state", 5), std::string::npos) << "nothing runs after quit closes the program";
+    EXPECT_EQ(second.out.find("state", 5), std::string::npos)
+        << "nothing runs after quit closes the program";
 }
 
 TEST(DemoTest, BadScriptsStopWithTheLineAndExitCodeTwo) {
@@ -107,47 +115,58 @@ TEST(DemoTest, BadScriptsStopWithTheLineAndExitCodeTwo) {
 
 TEST(DemoTest, ControlsDialogAnswersTapsAndKeys) {
     const std::string dir = MakeTempDir("demo-controls");
-    const DemoRun run = RunDemo(dir,
-                                "command 201\n"
-                                "shot " + dir + "/fresh.png\n"
-                                "print windows\n"
-                                "tap 80 108\n"
-                                "type Cheshvan month   # two letters past the limit of 12\n"
-                                "tap 190 108           # Add: sorted in, selected by its prefix\n"
-                                "shot " + dir + "/added.png\n"
-                                "tap 60 140            # the second name\n"
-                                "tap 190 156\n"
-                                "tap 190 156\n"
-                                "tap 24 206\n"
-                                "tap 200 236           # the end of the notes' second line\n"
-                                "type , third\n"
-                                "key Enter\n"
-                                "type Fourth\n"
-                                "shot " + dir + "/used.png\n"
-                                "tap 216 64\n"
-                                // By keys alone: Tab to the list, two names down, Tab to the
-                                // owner-drawn button, Space presses it, Escape cancels.
-                                "command 201\n"
-                                "type Adar II\n"
-                                "key Tab\nkey Tab\nkey Down\nkey Down\nkey Tab\nkey Space\n"
-                                "shot " + dir + "/keys.png\n"
-                                "key Escape\n"
-                                // Enter in the one-line edit answers OK.
-                                "command 201\n"
-                                "type Av\n"
-                                "key Enter\n"
-                                "print windows\n");
+    const DemoRun run =
+        RunDemo(dir,
+                "command 201\n"
+                "shot " +
+                    dir +
+                    "/fresh.png\n"
+                    "print windows\n"
+                    "tap 80 108\n"
+                    "type Cheshvan month   # two letters past the limit of 12\n"
+                    "tap 190 108           # Add: sorted in, selected by its prefix\n"
+                    "shot " +
+                    dir +
+                    "/added.png\n"
+                    "tap 60 140            # the second name\n"
+                    "tap 190 156\n"
+                    "tap 190 156\n"
+                    "tap 24 206\n"
+                    "tap 200 236           # the end of the notes' second line\n"
+                    "type , third\n"
+                    "key Enter\n"
+                    "type Fourth\n"
+                    "shot " +
+                    dir +
+                    "/used.png\n"
+                    "tap 216 64\n"
+                    // By keys alone: Tab to the list, two names down, Tab to the
+                    // owner-drawn button, Space presses it, Escape cancels.
+                    "command 201\n"
+                    "type Adar II\n"
+                    "key Tab\nkey Tab\nkey Down\nkey Down\nkey Tab\nkey Space\n"
+                    "shot " +
+                    dir +
+                    "/keys.png\n"
+                    "key Escape\n"
+                    // Enter in the one-line edit answers OK.
+                    "command 201\n"
+                    "type Av\n"
+                    "key Enter\n"
+                    "print windows\n");
     ASSERT_EQ(run.exitCode, 0) << run.out;
-    EXPECT_EQ(run.out,
-              "window class=HHTaskBar title= rect=0,0,240,26\n"
-              "window class=Dialog title=Controls rect=6,54,233,291\n"
-              "window class=VelinDemo title=Demo rect=0,26,240,320\n"
-              "controls result=1 name= picked=av keep=1 taps=2 "
-              "notes=\"First line\\r\\nSecond line, third\\r\\nFourth\"\n"
-              "controls result=2 name=\"Adar II\" picked=av keep=0 taps=1 notes=\"First line\\r\\nSecond line\"\n"
-              "controls result=1 name=Av picked=- keep=0 taps=0 notes=\"First line\\r\\nSecond line\"\n"
-              "window class=HHTaskBar title= rect=0,0,240,26\n"
-              "window class=VelinDemo title=Demo rect=0,26,240,320\n");
+    EXPECT_EQ(
+        run.out,
+        "window class=HHTaskBar title= rect=0,0,240,26\n"
+        "window class=Dialog title=Controls rect=6,54,233,291\n"
+        "window class=VelinDemo title=Demo rect=0,26,240,320\n"
+        "controls result=1 name= picked=av keep=1 taps=2 "
+        "notes=\"First line\\r\\nSecond line, third\\r\\nFourth\"\n"
+        "controls result=2 name=\"Adar II\" picked=av keep=0 taps=1 notes=\"First line\\r\\nSecond "
+        "line\"\n"
+        "controls result=1 name=Av picked=- keep=0 taps=0 notes=\"First line\\r\\nSecond line\"\n"
+        "window class=HHTaskBar title= rect=0,0,240,26\n"
+        "window class=VelinDemo title=Demo rect=0,26,240,320\n");
     EXPECT_TRUE(MatchesGolden(Load(dir + "/fresh.png"), "demo_controls"));
     EXPECT_TRUE(MatchesGolden(Load(dir + "/added.png"), "demo_controls_added"));
     EXPECT_TRUE(MatchesGolden(Load(dir + "/used.png"), "demo_controls_used"));
@@ -161,14 +180,15 @@ TEST(DemoTest, QuestionAnswersYesNoAndCancelByTapsAndKeys) {
         const char* answer;
         bool staysOpen;  // the input alone leaves the box up; Escape then answers it
     } kCases[] = {
-        {"key Y", "yes", false},        {"key N", "no", false},  // access keys; Cancel has Escape
-        {"key Enter", "yes", false},    {"key Escape", "cancel", false},  // Yes is the default
-        {"tap 60 202", "yes", false},   {"tap 120 202", "no", false},   {"tap 178 202", "cancel", false},
-        {"tap 120 100", "cancel", true},  // beside the box
-        {"key Q", "cancel", true},        // no button has Q
+        {"key Y", "yes", false},          {"key N", "no", false},  // access keys; Cancel has Escape
+        {"key Enter", "yes", false},      {"key Escape", "cancel", false},  // Yes is the default
+        {"tap 60 202", "yes", false},     {"tap 120 202", "no", false},
+        {"tap 178 202", "cancel", false}, {"tap 120 100", "cancel", true},  // beside the box
+        {"key Q", "cancel", true},                                          // no button has Q
     };
     const std::string shown = "messagebox caption=Demo text=\"Keep the changes to the notes?\"\n";
-    std::string script = "command 202\nprint messagebox\nshot " + dir + "/question.png\nkey Escape\n";
+    std::string script =
+        "command 202\nprint messagebox\nshot " + dir + "/question.png\nkey Escape\n";
     std::string want = shown + "answer cancel\n";
     for (const auto& c : kCases) {
         script += std::string("command 202\n") + c.input + "\n";
@@ -190,22 +210,30 @@ TEST(DemoTest, MenuBarAtTheBottomCarriesGoAndTheToolButtons) {
     const std::string dir = MakeTempDir("demo-menubar");
     const DemoRun run = RunDemo(dir,
                                 "command 205\n"
-                                "shot " + dir + "/bar.png\n"
-                                "print windows\n"
-                                "tap 8 307    # Go\n"
-                                "shot " + dir + "/before.png\n"
-                                "tap 40 120   # Bookmark: checks it\n"
-                                "tap 8 307\n"
-                                "shot " + dir + "/checked.png\n"
-                                "key Escape\n"
-                                "tap 60 307   # Today\n"
-                                "tap 85 307   # Next Day\n"
-                                "print state\n"
-                                "tap 8 307\n"
-                                "tap 40 120   # Bookmark again: unchecks it\n"
-                                "tap 8 307\n"
-                                "shot " + dir + "/unchecked.png\n"
-                                "key Escape\n");
+                                "shot " +
+                                    dir +
+                                    "/bar.png\n"
+                                    "print windows\n"
+                                    "tap 8 307    # Go\n"
+                                    "shot " +
+                                    dir +
+                                    "/before.png\n"
+                                    "tap 40 120   # Bookmark: checks it\n"
+                                    "tap 8 307\n"
+                                    "shot " +
+                                    dir +
+                                    "/checked.png\n"
+                                    "key Escape\n"
+                                    "tap 60 307   # Today\n"
+                                    "tap 85 307   # Next Day\n"
+                                    "print state\n"
+                                    "tap 8 307\n"
+                                    "tap 40 120   # Bookmark again: unchecks it\n"
+                                    "tap 8 307\n"
+                                    "shot " +
+                                    dir +
+                                    "/unchecked.png\n"
+                                    "key Escape\n");
     ASSERT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(run.out,
               "window class=HHTaskBar title= rect=0,0,240,26\n"
@@ -223,18 +251,23 @@ TEST(DemoTest, MenuBarAtTheBottomCarriesGoAndTheToolButtons) {
 
 TEST(DemoTest, CommandBarAtTheTopOnTheOlderPlatform) {
     const std::string dir = MakeTempDir("demo-commandbar");
-    const DemoRun run = RunDemo(dir,
-                                "command 205\n"
-                                "shot " + dir + "/bar.png\n"
-                                "tap 8 40     # Go\n"
-                                "shot " + dir + "/go.png\n"
-                                "key Escape\n"
-                                "tap 38 40    # Previous Day\n"
-                                "tap 100 60   # the caption box, under the bar: full screen\n"
-                                "print state\n"
-                                "tap 216 13   # full screen moved the bar up; its close button ends the program\n"
-                                "print state\n",
-                                "--os-version 4.20");
+    const DemoRun run = RunDemo(
+        dir,
+        "command 205\n"
+        "shot " +
+            dir +
+            "/bar.png\n"
+            "tap 8 40     # Go\n"
+            "shot " +
+            dir +
+            "/go.png\n"
+            "key Escape\n"
+            "tap 38 40    # Previous Day\n"
+            "tap 100 60   # the caption box, under the bar: full screen\n"
+            "print state\n"
+            "tap 216 13   # full screen moved the bar up; its close button ends the program\n"
+            "print state\n",
+        "--os-version 4.20");
     ASSERT_EQ(run.exitCode, 0) << run.out;
     EXPECT_EQ(run.out,
               "command 110\n"
@@ -246,16 +279,17 @@ TEST(DemoTest, CommandBarAtTheTopOnTheOlderPlatform) {
 // A demo program running headless whose script is fed through a pipe, a line at a time, so
 // that it stays alive and serves other programs between commands.
 class LiveDemo {
-public:
+  public:
     // Headless unless a display is given; `extra` switches go to the desktop one.
     explicit LiveDemo(const std::string& registry, const std::string& display = "",
                       const std::vector<std::string>& extra = {}) {
         std::vector<std::string> args;
         if (display.empty()) {
-            args = {VELIN_DEMO_PATH, "--headless", "--test-face", "--registry", registry, "--script", "-"};
+            args = {VELIN_DEMO_PATH, "--headless", "--test-face", "--registry", registry,
+                    "--script",      "-"};
         } else {
-            args = {VELIN_DEMO_PATH, "--scale", "2", "--test-face", "--date", "2024-03-01", "--registry", registry,
-                    "--script", "-"};
+            args = {VELIN_DEMO_PATH, "--scale",    "2",      "--test-face", "--date",
+                    "2024-03-01",    "--registry", registry, "--script",    "-"};
             args.insert(args.end(), extra.begin(), extra.end());
         }
         std::vector<char*> argv;
@@ -289,13 +323,15 @@ public:
     // Sends one script line and, for `print`, returns the line it answers with.
     std::string Command(const std::string& line) {
         const std::string text = line + "\n";
-        if (write(toChild_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return "";
+        if (write(toChild_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+            return "";
         if (line.rfind("print", 0) != 0) return "";
         std::string answer;
         char c;
         for (;;) {
             pollfd p{fromChild_, POLLIN, 0};
-            if (poll(&p, 1, 20000) <= 0 || read(fromChild_, &c, 1) != 1) return answer + "<no answer>";
+            if (poll(&p, 1, 20000) <= 0 || read(fromChild_, &c, 1) != 1)
+                return answer + "<no answer>";
             if (c == '\n') return answer;
             answer.push_back(c);
         }
@@ -304,7 +340,8 @@ public:
     // `print url` sent after it as an end mark.
     std::string Lines(const std::string& line) {
         const std::string text = line + "\nprint url\n";
-        if (write(toChild_, text.data(), text.size()) != static_cast<ssize_t>(text.size())) return "";
+        if (write(toChild_, text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+            return "";
         std::string all, current;
         char c;
         for (;;) {
@@ -334,14 +371,16 @@ public:
         pid_ = -1;
     }
 
-private:
+  private:
     pid_t pid_ = -1;
     int toChild_ = -1;
     int fromChild_ = -1;
 };
 
 std::string SecondCopy(const std::string& registry) {
-    const std::string cmd = std::string(VELIN_DEMO_PATH) + " --headless --script /dev/null --registry " + registry + " 2>/dev/null";
+    const std::string cmd = std::string(VELIN_DEMO_PATH) +
+                            " --headless --script /dev/null --registry " + registry +
+                            " 2>/dev/null";
     std::string out;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return out;
@@ -352,7 +391,9 @@ std::string SecondCopy(const std::string& registry) {
     return out;
 }
 
-bool Has(const std::string& line, const std::string& part) { return line.find(part) != std::string::npos; }
+bool Has(const std::string& line, const std::string& part) {
+    return line.find(part) != std::string::npos;
+}
 
 TEST(SecondProcessTest, FindsTheFirstWindowSendsItACommandAndBringsItToTheFront) {
     const std::string dir = MakeTempDir("second-process");
@@ -381,10 +422,11 @@ TEST(SecondProcessTest, FindsTheFirstWindowSendsItACommandAndBringsItToTheFront)
         PlatformOptions options;
         options.headless = true;
         ASSERT_EQ(StartPlatform(options), StartStatus::kOk);
-        WNDCLASSW wc{0, DefWindowProcW, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, u"Other"};
+        WNDCLASSW wc{0,       DefWindowProcW, 0,       0,       nullptr,
+                     nullptr, nullptr,        nullptr, nullptr, u"Other"};
         RegisterClassW(&wc);
-        HWND mine = CreateWindowExW(0, u"Other", u"Other", WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr,
-                                    nullptr);
+        HWND mine = CreateWindowExW(0, u"Other", u"Other", WS_VISIBLE, 0, 0, 100, 100, nullptr,
+                                    nullptr, nullptr, nullptr);
         ASSERT_NE(mine, nullptr);
         state = first.Command("print state");
         EXPECT_TRUE(Has(state, "foreground=0")) << state;
@@ -421,7 +463,7 @@ TEST(SecondProcessTest, AProgramThatDiedDoesNotBlockTheNextStart) {
 
 // Starts Xvfb on a free display; empty when it is not installed.
 class Xvfb {
-public:
+  public:
     Xvfb() {
         int fds[2];
         if (pipe(fds) != 0) return;
@@ -431,8 +473,8 @@ public:
             const std::string fd = std::to_string(fds[1]);
             int devnull = open("/dev/null", O_WRONLY);
             dup2(devnull, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -451,7 +493,7 @@ public:
     }
     const std::string& Display() const { return display_; }
 
-private:
+  private:
     pid_t pid_ = -1;
     std::string display_;
 };
@@ -462,7 +504,8 @@ bool OnPath(const char* program) {
     size_t start = 0;
     while (start <= dirs.size()) {
         const size_t end = dirs.find(':', start);
-        const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        const std::string dir =
+            dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
         if (end == std::string::npos) break;
         start = end + 1;
@@ -479,8 +522,10 @@ int ScaledDifferences(const Image& shown, const Image& reference) {
     int differences = 0;
     for (int y = 0; y < shown.height; ++y) {
         for (int x = 0; x < shown.width; ++x) {
-            const uint32_t want = reference.pixels[static_cast<size_t>(y / 2) * reference.width + x / 2];
-            if (shown.pixels[static_cast<size_t>(y) * shown.width + x] != want && differences++ < 3) {
+            const uint32_t want =
+                reference.pixels[static_cast<size_t>(y / 2) * reference.width + x / 2];
+            if (shown.pixels[static_cast<size_t>(y) * shown.width + x] != want &&
+                differences++ < 3) {
                 ADD_FAILURE() << "pixel (" << x << ", " << y << ") differs";
             }
         }
@@ -513,8 +558,8 @@ TEST(DesktopTest, TheWindowUnderXvfbShowsTheHeadlessScreenScaled) {
 #ifdef VELIN_HAVE_X11
     ASSERT_TRUE(GrabWindow(server.Display(), "Velin", &shown));
 #endif
-    WritePng(std::string(VELIN_BINARY_DIR) + "/tests/platform/desktop_xvfb.png", shown.pixels.data(), shown.width,
-             shown.height);
+    WritePng(std::string(VELIN_BINARY_DIR) + "/tests/platform/desktop_xvfb.png",
+             shown.pixels.data(), shown.width, shown.height);
     EXPECT_EQ(ScaledDifferences(shown, reference), 0);
     EXPECT_EQ(desktop.Finish(), 0);
 }
@@ -535,8 +580,8 @@ TEST(DesktopTest, DialogsControlsAndBarsLookAsTheyDoHeadless) {
         const char* version;  // empty: the platform's own
     } kScreens[] = {
         {"controls",
-         {"command 201", "tap 80 108", "type Elul", "tap 190 108", "tap 190 156", "tap 24 206", "tap 200 236",
-          "type !"},
+         {"command 201", "tap 80 108", "type Elul", "tap 190 108", "tap 190 156", "tap 24 206",
+          "tap 200 236", "type !"},
          ""},
         {"question", {"command 202"}, ""},
         {"menubar", {"command 205", "tap 8 307", "tap 40 120", "tap 8 307"}, ""},
@@ -549,7 +594,8 @@ TEST(DesktopTest, DialogsControlsAndBarsLookAsTheyDoHeadless) {
         if (*screen.version) extra = {"--os-version", screen.version};
         std::string script;
         for (const std::string& step : screen.steps) script += step + "\n";
-        const std::string version = *screen.version ? std::string("--os-version ") + screen.version : "";
+        const std::string version =
+            *screen.version ? std::string("--os-version ") + screen.version : "";
         ASSERT_EQ(RunDemo(dir, script + "shot " + dir + "/headless.png\n", version).exitCode, 0);
         const Image reference = Load(dir + "/headless.png");
         ASSERT_EQ(reference.width, 240);

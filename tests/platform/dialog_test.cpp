@@ -20,7 +20,8 @@ DLGTEMPLATE SmallDialog(std::vector<DLGITEMTEMPLATEW> items = {}) {
     return t;
 }
 
-DLGITEMTEMPLATEW Item(int id, const char16_t* cls, DWORD style, short y, const char16_t* text = u"") {
+DLGITEMTEMPLATEW Item(int id, const char16_t* cls, DWORD style, short y,
+                      const char16_t* text = u"") {
     DLGITEMTEMPLATEW i;
     i.id = id;
     i.className = cls;
@@ -121,15 +122,21 @@ TEST_F(DialogTest, KeysAndCaptionButtonEndTheDialog) {
         Steps({[&] {
             HWND dlg = GetActiveWindow();
             switch (c.how) {
-                case kEnter: QueueKey(VK_RETURN); break;
-                case kEscape: QueueKey(VK_ESCAPE); break;
+                case kEnter:
+                    QueueKey(VK_RETURN);
+                    break;
+                case kEscape:
+                    QueueKey(VK_ESCAPE);
+                    break;
                 case kCaptionOk: {
                     RECT r;
                     GetWindowRect(dlg, &r);
                     QueueTap(r.right - 16, r.top + 10);
                     break;
                 }
-                case kClose: PostMessageW(dlg, WM_CLOSE, 0, 0); break;
+                case kClose:
+                    PostMessageW(dlg, WM_CLOSE, 0, 0);
+                    break;
             }
         }});
         EXPECT_EQ(DialogBoxIndirectParamW(nullptr, &t, nullptr, EndOnOkCancel, 0), c.expected);
@@ -137,15 +144,28 @@ TEST_F(DialogTest, KeysAndCaptionButtonEndTheDialog) {
 }
 
 TEST_F(DialogTest, TabMovesAmongTabStops) {
-    DLGTEMPLATE t = SmallDialog({Item(11, u"EDIT", WS_BORDER | WS_TABSTOP, 4), Item(12, u"STATIC", 0, 18, u"Label"),
-                                 Item(13, u"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, 30, u"Box"),
-                                 Item(14, u"BUTTON", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, 44, u"Off")});
+    DLGTEMPLATE t = SmallDialog(
+        {Item(11, u"EDIT", WS_BORDER | WS_TABSTOP, 4), Item(12, u"STATIC", 0, 18, u"Label"),
+         Item(13, u"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, 30, u"Box"),
+         Item(14, u"BUTTON", BS_PUSHBUTTON | WS_TABSTOP | WS_DISABLED, 44, u"Off")});
     std::vector<int> focus;
     auto record = [&] { focus.push_back(GetDlgCtrlID(GetFocus())); };
-    Steps({[&] { record(); QueueKey(VK_TAB); },
-           [&] { record(); QueueKey(VK_TAB); },
-           [&] { record(); QueueKey(VK_TAB, /*shift=*/true); },
-           [&] { record(); QueueKey(VK_ESCAPE); }});
+    Steps({[&] {
+               record();
+               QueueKey(VK_TAB);
+           },
+           [&] {
+               record();
+               QueueKey(VK_TAB);
+           },
+           [&] {
+               record();
+               QueueKey(VK_TAB, /*shift=*/true);
+           },
+           [&] {
+               record();
+               QueueKey(VK_ESCAPE);
+           }});
     DialogBoxIndirectParamW(nullptr, &t, nullptr, EndOnOkCancel, 0);
     // The static and the disabled button are skipped; Tab wraps round.
     EXPECT_EQ(focus, (std::vector<int>{11, 13, 11, 13}));
@@ -185,7 +205,11 @@ TEST_F(DialogTest, SearchDialogPicture) {
     ASSERT_NE(res, nullptr);
     const auto* t = static_cast<const DLGTEMPLATE*>(LockResource(LoadResource(nullptr, res)));
     ASSERT_NE(t, nullptr);
-    Steps({[] { QueueText(u"Kislev"); QueueKey(VK_TAB); QueueKey(VK_SPACE); },
+    Steps({[] {
+               QueueText(u"Kislev");
+               QueueKey(VK_TAB);
+               QueueKey(VK_SPACE);
+           },
            [&] {
                EXPECT_TRUE(MatchesGolden(Screen(), "dialog_search"));
                QueueKey(VK_RETURN);
@@ -236,13 +260,15 @@ TEST_F(DialogTest, BuiltInTemplates) {
         EXPECT_EQ(t->cx, c.cx);
         EXPECT_EQ(t->cy, c.cy);
         EXPECT_EQ(t->exStyle, WS_EX_CAPTIONOKBTN);
-        EXPECT_EQ(t->style, WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_CENTER | DS_SETFONT);
+        EXPECT_EQ(t->style,
+                  WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | DS_CENTER | DS_SETFONT);
         std::vector<int> ids;
         for (const DLGITEMTEMPLATEW& i : t->items) ids.push_back(i.id);
         EXPECT_EQ(ids, c.controls);
     }
     // The styles that the dialogs' code depends on.
-    EXPECT_EQ(FindDialogTemplate(105)->items[0].style & (LBS_SORT | LBS_NOTIFY | WS_VSCROLL), LBS_SORT | LBS_NOTIFY | WS_VSCROLL);
+    EXPECT_EQ(FindDialogTemplate(105)->items[0].style & (LBS_SORT | LBS_NOTIFY | WS_VSCROLL),
+              LBS_SORT | LBS_NOTIFY | WS_VSCROLL);
     EXPECT_EQ(FindDialogTemplate(105)->items[1].style & LBS_SORT, 0u);
     EXPECT_EQ(FindDialogTemplate(115)->items[2].style & BS_TYPEMASK, BS_AUTOCHECKBOX);
     EXPECT_EQ(FindDialogTemplate(103)->items[4].style & BS_TYPEMASK, BS_OWNERDRAW);

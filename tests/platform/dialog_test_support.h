@@ -13,7 +13,7 @@
 namespace velin::platform::testing {
 
 class UiTest : public PlatformTest {
-protected:
+  protected:
     void SetUp() override {
         PlatformTest::SetUp();
         SetFixedDate("2024-01-01");  // the task bar's clock then reads 12:00 in every picture
@@ -50,7 +50,8 @@ protected:
         S().input.push_back(InputEvent{InputEvent::kPenUp, 0, x, y, false, false, false});
     }
     static void QueueText(std::u16string_view text) {
-        for (char16_t c : text) S().input.push_back(InputEvent{InputEvent::kChar, c, 0, 0, false, false, false});
+        for (char16_t c : text)
+            S().input.push_back(InputEvent{InputEvent::kChar, c, 0, 0, false, false, false});
     }
     static POINT Centre(HWND hwnd) {
         RECT r{};
@@ -74,8 +75,9 @@ protected:
         wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
         wc.lpszClassName = u"UiTestOwner";
         RegisterClassW(&wc);
-        HWND h = CreateWindowExW(0, u"UiTestOwner", u"Owner", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+        HWND h =
+            CreateWindowExW(0, u"UiTestOwner", u"Owner", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
         Pump();
         return h;
     }
@@ -87,7 +89,7 @@ protected:
 
     std::vector<UINT> commands_;  // WM_COMMAND ids the owner received
 
-private:
+  private:
     std::deque<std::function<void()>> steps_;
 };
 

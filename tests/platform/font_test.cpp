@@ -21,7 +21,7 @@ namespace velin::platform::testing {
 namespace {
 
 class FontTest : public PlatformTest {
-protected:
+  protected:
     void SetUp() override {
         PlatformTest::SetUp();
         dc_ = GetDC(nullptr);
@@ -50,11 +50,10 @@ TEST_F(FontTest, BoxFaceMetricsFollowTheRequestedHeight) {
         LONG weight;
         LONG tmHeight, ascent, advance;
     } kCases[] = {
-        {0, FW_NORMAL, 13, 11, 7},   // no size: the 13-pixel default
-        {13, FW_NORMAL, 13, 11, 7},  // a cell height
-        {-13, FW_NORMAL, 13, 11, 7}, // a character height: the box face has no internal leading
-        {20, FW_NORMAL, 20, 16, 12},
-        {14, FW_BOLD, 14, 12, 9},    // bold is one pixel wider
+        {0, FW_NORMAL, 13, 11, 7},    // no size: the 13-pixel default
+        {13, FW_NORMAL, 13, 11, 7},   // a cell height
+        {-13, FW_NORMAL, 13, 11, 7},  // a character height: the box face has no internal leading
+        {20, FW_NORMAL, 20, 16, 12}, {14, FW_BOLD, 14, 12, 9},  // bold is one pixel wider
     };
     for (const auto& c : kCases) {
         SelectObject(dc_, Make(u"Velin Test", c.height, c.weight));
@@ -145,20 +144,21 @@ TEST_F(FontTest, FamiliesAreListedOnceEachWithTheBoxFace) {
     EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
     // The procedure's zero stops the enumeration.
     std::vector<std::u16string> one;
-    EnumFontFamiliesW(dc_, nullptr,
-                      [](const LOGFONTW* lf, const TEXTMETRICW*, DWORD, LPARAM p) -> int {
-                          reinterpret_cast<std::vector<std::u16string>*>(p)->push_back(lf->lfFaceName);
-                          return 0;
-                      },
-                      reinterpret_cast<LPARAM>(&one));
+    EnumFontFamiliesW(
+        dc_, nullptr,
+        [](const LOGFONTW* lf, const TEXTMETRICW*, DWORD, LPARAM p) -> int {
+            reinterpret_cast<std::vector<std::u16string>*>(p)->push_back(lf->lfFaceName);
+            return 0;
+        },
+        reinterpret_cast<LPARAM>(&one));
     EXPECT_EQ(one.size(), 1u);
 }
 
 TEST_F(FontTest, MeasuringAndDrawingAllocateNothingOnceGlyphsAreCached) {
     WNDCLASSW wc{0, DefWindowProcW, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, u"Page"};
     RegisterClassW(&wc);
-    HWND hwnd = CreateWindowExW(0, u"Page", u"", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                                CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+    HWND hwnd = CreateWindowExW(0, u"Page", u"", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                                CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
     Pump();
     HDC dc = GetDC(hwnd);
     for (const char16_t* face : {u"Velin Test", u"DejaVu Sans"}) {
@@ -172,8 +172,10 @@ TEST_F(FontTest, MeasuringAndDrawingAllocateNothingOnceGlyphsAreCached) {
                 SIZE size{};
                 GetTextExtentExPointW(dc, line.c_str(), n, 200, &fit, extents, &size);
                 RECT r{0, row * 14, 220, row * 14 + 14};
-                DrawTextW(dc, line.c_str(), fit, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-                ExtTextOutW(dc, 0, row * 14, ETO_OPAQUE, &r, line.c_str(), static_cast<UINT>(fit), nullptr);
+                DrawTextW(dc, line.c_str(), fit, &r,
+                          DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+                ExtTextOutW(dc, 0, row * 14, ETO_OPAQUE, &r, line.c_str(), static_cast<UINT>(fit),
+                            nullptr);
                 FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
             }
         };

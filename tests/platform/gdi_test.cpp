@@ -7,15 +7,17 @@ namespace velin::platform::testing {
 namespace {
 
 class GdiTest : public PlatformTest {
-protected:
+  protected:
     void SetUp() override {
         PlatformTest::SetUp();
-        WNDCLASSW wc{0, DefWindowProcW, 0, 0, nullptr, nullptr, nullptr,
-                     static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)), nullptr, u"Plain"};
+        WNDCLASSW wc{
+            0,       DefWindowProcW, 0,       0,
+            nullptr, nullptr,        nullptr, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)),
+            nullptr, u"Plain"};
         RegisterClassW(&wc);
         // A window whose client area starts at screen (20, 40).
-        hwnd_ = CreateWindowExW(0, u"Plain", u"", WS_POPUP | WS_VISIBLE, 20, 40, 100, 100, nullptr, nullptr,
-                                nullptr, nullptr);
+        hwnd_ = CreateWindowExW(0, u"Plain", u"", WS_POPUP | WS_VISIBLE, 20, 40, 100, 100, nullptr,
+                                nullptr, nullptr, nullptr);
         Pump();
         dc_ = GetDC(hwnd_);
     }
@@ -40,7 +42,7 @@ TEST_F(GdiTest, FillRectCoversLeftAndTopButNotRightAndBottom) {
     // Nothing spills out of the client area.
     RECT big{-50, -50, 500, 500};
     FillRect(dc_, &big, red);
-    EXPECT_EQ(Pixel(19, 40), 0x808080u);   // the desktop left of the window
+    EXPECT_EQ(Pixel(19, 40), 0x808080u);    // the desktop left of the window
     EXPECT_EQ(Pixel(120, 139), 0x808080u);  // right of it
     EXPECT_EQ(Pixel(119, 139), kRed);
     DeleteObject(red);
@@ -85,10 +87,10 @@ TEST_F(GdiTest, RectangleDrawsThePenOutlineInsideAndTheBrushWithin) {
 }
 
 TEST_F(GdiTest, DrawingStaysOutOfWindowsInFrontAndOfChildren) {
-    HWND front = CreateWindowExW(0, u"Plain", u"", WS_POPUP | WS_VISIBLE, 60, 60, 30, 30, nullptr, nullptr,
-                                 nullptr, nullptr);
-    HWND child = CreateWindowExW(0, u"Plain", u"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, hwnd_, nullptr,
-                                 nullptr, nullptr);
+    HWND front = CreateWindowExW(0, u"Plain", u"", WS_POPUP | WS_VISIBLE, 60, 60, 30, 30, nullptr,
+                                 nullptr, nullptr, nullptr);
+    HWND child = CreateWindowExW(0, u"Plain", u"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, hwnd_,
+                                 nullptr, nullptr, nullptr);
     Pump();
     RECT all{0, 0, 100, 100};
     FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
@@ -117,7 +119,7 @@ TEST_F(GdiTest, MonochromeBitmapsTakeTheTextAndBackgroundColours) {
     EXPECT_EQ(At(5, 5), 0x0000FFu);  // set bit: background colour
     EXPECT_EQ(At(6, 5), kRed);       // clear bit: text colour
     EXPECT_EQ(At(6, 6), 0x0000FFu);
-    EXPECT_EQ(At(7, 5), kWhite);     // outside the copy
+    EXPECT_EQ(At(7, 5), kWhite);  // outside the copy
     // A colour bitmap copies its pixels as they are.
     const uint32_t px[] = {0x123456, 0xABCDEF};
     HBITMAP colour = CreateBitmap(2, 1, 1, 32, px);
@@ -175,7 +177,8 @@ TEST_F(GdiTest, DrawTextCentresOneLineAndMeasuresWithCalcRect) {
     RECT r{0, 0, 30, 21};
     SetBkMode(dc_, TRANSPARENT);
     SetTextColor(dc_, RGB(0, 0, 0));
-    EXPECT_EQ(DrawTextW(dc_, u"AB", 2, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX), 17);
+    EXPECT_EQ(DrawTextW(dc_, u"AB", 2, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX),
+              17);
     // Text 14 wide starts at (30 - 14) / 2 = 8, top at (21 - 13) / 2 = 4.
     EXPECT_EQ(At(7, 4 + 2), kWhite);
     EXPECT_EQ(At(8, 4 + 2), kBlack);

@@ -18,18 +18,32 @@ TEST_F(MenuTest, GoMenuAsTheResourcesHoldIt) {
         UINT id;  // 0: a separator
         const char16_t* text;
     } kItems[] = {
-        {40004, u"&About"}, {129, u"Check For &Updates"}, {40006, u"F&ont\bCtrl+F"}, {0, u""},
-        {119, u"&Index\bCtrl+I"}, {123, u"&Bookmark"}, {107, u"&Calendar\bCtrl+D"}, {0, u""},
-        {108, u"&Today\bCtrl+Home"}, {110, u"&Previous day"}, {109, u"&Next day"}, {0, u""},
-        {116, u"&Search\bAlt+F3"}, {117, u"Search A&gain\bF3"}, {0, u""},
-        {40007, u"&Copy\bCtrl+C"}, {40009, u"&Append to ClipBoard\bCtrl+E"}, {0, u""},
+        {40004, u"&About"},
+        {129, u"Check For &Updates"},
+        {40006, u"F&ont\bCtrl+F"},
+        {0, u""},
+        {119, u"&Index\bCtrl+I"},
+        {123, u"&Bookmark"},
+        {107, u"&Calendar\bCtrl+D"},
+        {0, u""},
+        {108, u"&Today\bCtrl+Home"},
+        {110, u"&Previous day"},
+        {109, u"&Next day"},
+        {0, u""},
+        {116, u"&Search\bAlt+F3"},
+        {117, u"Search A&gain\bF3"},
+        {0, u""},
+        {40007, u"&Copy\bCtrl+C"},
+        {40009, u"&Append to ClipBoard\bCtrl+E"},
+        {0, u""},
         {40005, u"E&xit\bCtrl+Q"},
     };
     ASSERT_EQ(GetMenuItemCount(go), static_cast<int>(std::size(kItems)));
     for (int i = 0; i < GetMenuItemCount(go); ++i) {
         SCOPED_TRACE(i);
         const auto& want = kItems[i];
-        const bool separator = (GetMenuState(go, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR) != 0;
+        const bool separator =
+            (GetMenuState(go, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR) != 0;
         EXPECT_EQ(separator, want.id == 0);
         if (want.id) {
             EXPECT_EQ(GetMenuItemID(go, i), want.id);
@@ -56,7 +70,14 @@ TEST_F(MenuTest, PopUpIsAnsweredByTapsAndKeys) {
     HWND owner = MakeOwner();
     HMENU menu = LoadMenuW(nullptr, MAKEINTRESOURCEW(102));
     HMENU go = GetSubMenu(menu, 0);
-    enum How { kTapFirst, kTapSeparatorThenFirst, kDownDownEnter, kAccessKey, kEscape, kTapOutside };
+    enum How {
+        kTapFirst,
+        kTapSeparatorThenFirst,
+        kDownDownEnter,
+        kAccessKey,
+        kEscape,
+        kTapOutside
+    };
     const struct {
         How how;
         UINT expected;  // the command posted, 0 for none
@@ -79,7 +100,9 @@ TEST_F(MenuTest, PopUpIsAnsweredByTapsAndKeys) {
         };
         std::deque<std::function<void()>> steps;
         switch (c.how) {
-            case kTapFirst: steps = {[&] { tapRow(5); }}; break;
+            case kTapFirst:
+                steps = {[&] { tapRow(5); }};
+                break;
             case kTapSeparatorThenFirst: {
                 steps = {[&] {
                              HWND popup = FindWindowW(u"MenuPopup", nullptr);
@@ -99,10 +122,22 @@ TEST_F(MenuTest, PopUpIsAnsweredByTapsAndKeys) {
                          }};
                 break;
             }
-            case kDownDownEnter: steps = {[] { QueueKey(VK_DOWN); QueueKey(VK_DOWN); QueueKey(VK_RETURN); }}; break;
-            case kAccessKey: steps = {[] { QueueKey('I'); }}; break;
-            case kEscape: steps = {[] { QueueKey(VK_ESCAPE); }}; break;
-            case kTapOutside: steps = {[] { QueueTap(235, 315); }}; break;
+            case kDownDownEnter:
+                steps = {[] {
+                    QueueKey(VK_DOWN);
+                    QueueKey(VK_DOWN);
+                    QueueKey(VK_RETURN);
+                }};
+                break;
+            case kAccessKey:
+                steps = {[] { QueueKey('I'); }};
+                break;
+            case kEscape:
+                steps = {[] { QueueKey(VK_ESCAPE); }};
+                break;
+            case kTapOutside:
+                steps = {[] { QueueTap(235, 315); }};
+                break;
         }
         Steps(std::move(steps));
         TrackPopupMenuEx(go, 0, 10, 40, owner, nullptr);

@@ -31,18 +31,35 @@ TEST_F(MessageBoxTest, AnswersTapsAndKeys) {
         {MB_OK | MB_ICONSTOP, kEscape, IDOK},  // Escape answers a lone OK
     };
     for (const auto& c : kCases) {
-        SCOPED_TRACE(::testing::Message() << "type 0x" << std::hex << c.type << " how " << std::dec << c.how);
+        SCOPED_TRACE(::testing::Message()
+                     << "type 0x" << std::hex << c.type << " how " << std::dec << c.how);
         Steps({[&] {
             HWND box = Box();
             switch (c.how) {
-                case kTapYes: QueueTapOn(GetDlgItem(box, IDYES)); break;
-                case kTapNo: QueueTapOn(GetDlgItem(box, IDNO)); break;
-                case kTapCancel: QueueTapOn(GetDlgItem(box, IDCANCEL)); break;
-                case kTapOk: QueueTapOn(GetDlgItem(box, IDOK)); break;
-                case kEnter: QueueKey(VK_RETURN); break;
-                case kEscape: QueueKey(VK_ESCAPE); break;
-                case kKeyY: QueueKey('Y'); break;
-                case kKeyN: QueueKey('N'); break;
+                case kTapYes:
+                    QueueTapOn(GetDlgItem(box, IDYES));
+                    break;
+                case kTapNo:
+                    QueueTapOn(GetDlgItem(box, IDNO));
+                    break;
+                case kTapCancel:
+                    QueueTapOn(GetDlgItem(box, IDCANCEL));
+                    break;
+                case kTapOk:
+                    QueueTapOn(GetDlgItem(box, IDOK));
+                    break;
+                case kEnter:
+                    QueueKey(VK_RETURN);
+                    break;
+                case kEscape:
+                    QueueKey(VK_ESCAPE);
+                    break;
+                case kKeyY:
+                    QueueKey('Y');
+                    break;
+                case kKeyN:
+                    QueueKey('N');
+                    break;
             }
         }});
         EXPECT_EQ(MessageBoxW(nullptr, u"Question?", u"Box", c.type), c.expected);
@@ -64,9 +81,13 @@ TEST_F(MessageBoxTest, OwnerIsDisabledWhileItIsOpenAndActiveAfter) {
         printed = PrintMessageBoxText();
         QueueKey(VK_RETURN);
     }});
-    EXPECT_EQ(MessageBoxW(owner, u"Remove Bookmark?\n\nCancel - Don't ask again", u"Bookmark", MB_YESNOCANCEL), IDYES);
+    EXPECT_EQ(MessageBoxW(owner, u"Remove Bookmark?\n\nCancel - Don't ask again", u"Bookmark",
+                          MB_YESNOCANCEL),
+              IDYES);
     EXPECT_FALSE(ownerEnabled);
-    EXPECT_EQ(printed, "messagebox caption=Bookmark text=\"Remove Bookmark?\\n\\nCancel - Don't ask again\"");
+    EXPECT_EQ(
+        printed,
+        "messagebox caption=Bookmark text=\"Remove Bookmark?\\n\\nCancel - Don't ask again\"");
     EXPECT_TRUE(IsWindowEnabled(owner));
     EXPECT_EQ(GetActiveWindow(), owner);
     EXPECT_EQ(PrintMessageBoxText(), "messagebox none");
@@ -123,7 +144,9 @@ TEST(MessageBoxScriptTest, ScriptAnswersAndReadsTheBox) {
     // The script ran out during the second box, the program's only window: the close request
     // that ends a script answers it as Escape does.
     EXPECT_EQ(second, IDOK);
-    EXPECT_EQ(out, "messagebox caption=Bookmark text=\"Remove Bookmark?\"\nmessagebox caption=Velin text=\"Not Found!\"\n");
+    EXPECT_EQ(out,
+              "messagebox caption=Bookmark text=\"Remove Bookmark?\"\nmessagebox caption=Velin "
+              "text=\"Not Found!\"\n");
 }
 
 }  // namespace

@@ -1,10 +1,11 @@
 // Scripts: what each line parses to, which lines are refused (with their number), and the
 // quoting of printed values.
+#include "platform/script.h"
+
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "platform/script.h"
 #include "test_support.h"
 
 namespace velin::platform::testing {
@@ -29,7 +30,8 @@ TEST(ScriptParseTest, LinesParseToTheirCommands) {
         {"  tap 12 300\r", K::kTap, 0, false, false, 12, 300, ""},
         {"drag 234 60 234 200", K::kDrag, 0, false, false, 234, 60, ""},
         {"command 40006", K::kCommand, 0, false, false, 40006, 0, ""},
-        {"type caf\xc3\xa9 # not a comment", K::kType, 0, false, false, 0, 0, "caf\xc3\xa9 # not a comment"},
+        {"type caf\xc3\xa9 # not a comment", K::kType, 0, false, false, 0, 0,
+         "caf\xc3\xa9 # not a comment"},
         {"type", K::kType, 0, false, false, 0, 0, ""},
         {"shot out/a.png", K::kShot, 0, false, false, 0, 0, "out/a.png"},
         {"print clipboard", K::kPrint, 0, false, false, 0, 0, "clipboard"},
@@ -57,11 +59,11 @@ TEST(ScriptParseTest, LinesParseToTheirCommands) {
 }
 
 TEST(ScriptParseTest, BadLinesAreRefused) {
-    for (const char* line : {"jump 3", "Key Left", "key", "key Left Right", "key Hyper+A", "key F13",
-                             "key ab", "tap 1", "tap -1 5", "tap x 5", "tap 1 2 3", "drag 1 2 3",
-                             "drag 1 2 3 x", "command 70000",
-                             "command", "shot", "print", "print everything", "quit now",
-                             "type \xff\xfe"}) {
+    for (const char* line : {"jump 3",       "Key Left",         "key",       "key Left Right",
+                             "key Hyper+A",  "key F13",          "key ab",    "tap 1",
+                             "tap -1 5",     "tap x 5",          "tap 1 2 3", "drag 1 2 3",
+                             "drag 1 2 3 x", "command 70000",    "command",   "shot",
+                             "print",        "print everything", "quit now",  "type \xff\xfe"}) {
         std::optional<ScriptCommand> out;
         std::string error;
         EXPECT_FALSE(ParseScriptLine(line, &out, &error)) << line;
@@ -128,12 +130,13 @@ LRESULT ModalProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             g_events.push_back("destroyed");
             PostQuitMessage(0);
             return 0;
-        default: return DefWindowProcW(hwnd, msg, wParam, lParam);
+        default:
+            return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
 
 class ScriptRunTest : public PlatformTest {
-protected:
+  protected:
     void RunScript(const std::string& text) {
         const std::string path = dir_ + "/script.txt";
         std::ofstream(path) << text;
@@ -142,9 +145,10 @@ protected:
         ASSERT_NE(S().script, nullptr) << error;
         WNDCLASSW wc{0, ModalProc, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, u"Modal"};
         RegisterClassW(&wc);
-        ASSERT_NE(CreateWindowExW(0, u"Modal", u"Main window", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr),
-                  nullptr);
+        ASSERT_NE(
+            CreateWindowExW(0, u"Modal", u"Main window", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                            CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr),
+            nullptr);
         MSG m;
         int guard = 0;
         while (GetMessageW(&m, nullptr, 0, 0) > 0 && ++guard < 10000) {
@@ -166,11 +170,11 @@ TEST_F(ScriptRunTest, WhicheverLoopWaitsTakesTheNextCommandAndTheEndClosesThePro
 TEST_F(ScriptRunTest, PrintWindowsListsVisibleTopLevelWindowsFromTheFront) {
     WNDCLASSW wc{0, DefWindowProcW, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, u"Listed"};
     RegisterClassW(&wc);
-    CreateWindowExW(0, u"Listed", u"Back", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                    nullptr, nullptr, nullptr, nullptr);
+    CreateWindowExW(0, u"Listed", u"Back", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                    CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
     CreateWindowExW(0, u"Listed", u"Hidden", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-    CreateWindowExW(0, u"Listed", u"Say \"hi\"", WS_POPUP | WS_VISIBLE, 10, 50, 110, 150, nullptr, nullptr,
-                    nullptr, nullptr);
+    CreateWindowExW(0, u"Listed", u"Say \"hi\"", WS_POPUP | WS_VISIBLE, 10, 50, 110, 150, nullptr,
+                    nullptr, nullptr, nullptr);
     EXPECT_EQ(PrintWindowsText(),
               "window class=HHTaskBar title= rect=0,0,240,26\n"
               "window class=Listed title=\"Say \\\"hi\\\"\" rect=10,50,120,200\n"

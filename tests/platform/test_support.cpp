@@ -1,12 +1,12 @@
 #include "test_support.h"
 
-#include "tests/support/golden.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+
+#include "tests/support/golden.h"
 
 namespace velin::platform::testing {
 

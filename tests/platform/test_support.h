@@ -14,7 +14,7 @@ namespace velin::platform::testing {
 // Starts the layer headless on a 240 x 320 screen with the box face as the default face and
 // a registry file of its own, and stops it afterwards.
 class PlatformTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 

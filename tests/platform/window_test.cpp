@@ -32,31 +32,34 @@ std::vector<UINT> MessagesOf(HWND hwnd) {
 }
 
 class WindowTest : public PlatformTest {
-protected:
+  protected:
     void SetUp() override {
         PlatformTest::SetUp();
         g_log.clear();
-        WNDCLASSW wc{0, LoggingProc, 0, 16, nullptr, nullptr, nullptr,
-                     static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)), nullptr, u"Logged"};
+        WNDCLASSW wc{
+            0,       LoggingProc, 0,       16,
+            nullptr, nullptr,     nullptr, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)),
+            nullptr, u"Logged"};
         ASSERT_NE(RegisterClassW(&wc), 0);
     }
     static HWND Top(DWORD style = WS_VISIBLE, HWND owner = nullptr) {
-        return CreateWindowExW(0, u"Logged", u"Top", style, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                               CW_USEDEFAULT, owner, nullptr, nullptr, nullptr);
+        return CreateWindowExW(0, u"Logged", u"Top", style, CW_USEDEFAULT, CW_USEDEFAULT,
+                               CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, nullptr, nullptr);
     }
 };
 
 TEST_F(WindowTest, CreationSendsCreateThenSizeAndActivatesAVisibleWindow) {
     HWND hwnd = Top(WS_VISIBLE | WS_VSCROLL);
     ASSERT_NE(hwnd, nullptr);
-    const std::vector<UINT> expected = {WM_CREATE,           WM_SIZE,     WM_MOVE,     WM_SHOWWINDOW,
+    const std::vector<UINT> expected = {WM_CREATE,           WM_SIZE,     WM_MOVE,    WM_SHOWWINDOW,
                                         WM_WINDOWPOSCHANGED, WM_ACTIVATE, WM_SETFOCUS};
     EXPECT_EQ(MessagesOf(hwnd), expected);
     // CW_USEDEFAULT fills the work area under the 26-pixel task bar; the scroll bar's width
     // comes off the client area, and WM_SIZE carries the client size.
     RECT r;
     GetWindowRect(hwnd, &r);
-    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}), (std::vector<LONG>{0, 26, 240, 320}));
+    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
+              (std::vector<LONG>{0, 26, 240, 320}));
     const Logged& size = g_log[1];
     EXPECT_EQ(LOWORD(size.lParam), 240 - GetSystemMetrics(SM_CXVSCROLL));
     EXPECT_EQ(HIWORD(size.lParam), 294);
@@ -74,9 +77,17 @@ TEST_F(WindowTest, CreateReturningMinusOneFailsAndDestroysTheWindow) {
                      }
                      return DefWindowProcW(h, m, w, l);
                  },
-                 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, u"Refuses"};
+                 0,
+                 0,
+                 nullptr,
+                 nullptr,
+                 nullptr,
+                 nullptr,
+                 nullptr,
+                 u"Refuses"};
     RegisterClassW(&wc);
-    EXPECT_EQ(CreateWindowExW(0, u"Refuses", u"", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr),
+    EXPECT_EQ(CreateWindowExW(0, u"Refuses", u"", WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr,
+                              nullptr, nullptr),
               nullptr);
     EXPECT_FALSE(IsWindow(seen));
 }
@@ -183,8 +194,8 @@ TEST_F(WindowTest, DestructionGoesToOwnedWindowsAndChildrenFirst) {
 
 TEST_F(WindowTest, CloseRequestDestroysTheWindowAndPaintsWhatWasUnder) {
     HWND under = Top();
-    HWND over = CreateWindowExW(0, u"Logged", u"Over", WS_POPUP | WS_VISIBLE, 20, 60, 100, 100, nullptr,
-                                nullptr, nullptr, nullptr);
+    HWND over = CreateWindowExW(0, u"Logged", u"Over", WS_POPUP | WS_VISIBLE, 20, 60, 100, 100,
+                                nullptr, nullptr, nullptr, nullptr);
     Pump();
     EXPECT_EQ(GetForegroundWindow(), over);
     g_log.clear();
@@ -192,7 +203,8 @@ TEST_F(WindowTest, CloseRequestDestroysTheWindowAndPaintsWhatWasUnder) {
     EXPECT_FALSE(IsWindow(over));
     EXPECT_EQ(GetForegroundWindow(), under);
     Pump();
-    EXPECT_EQ(MessagesOf(under), (std::vector<UINT>{WM_ACTIVATE, WM_SETFOCUS, WM_PAINT, WM_ERASEBKGND}));
+    EXPECT_EQ(MessagesOf(under),
+              (std::vector<UINT>{WM_ACTIVATE, WM_SETFOCUS, WM_PAINT, WM_ERASEBKGND}));
     for (const Logged& l : g_log) {
         if (l.hwnd == under && l.msg == WM_ACTIVATE) {
             EXPECT_EQ(LOWORD(l.wParam), WA_ACTIVE);
@@ -273,8 +285,8 @@ TEST_F(WindowTest, TheWheelTurnsForTheWindowThatTakesTheKeys) {
 
 TEST_F(WindowTest, TapsReachTheWindowUnderThePenUnlessItIsDisabled) {
     HWND main = Top();
-    HWND child = CreateWindowExW(0, u"Logged", u"c", WS_CHILD | WS_VISIBLE, 10, 10, 50, 20, main, nullptr,
-                                 nullptr, nullptr);
+    HWND child = CreateWindowExW(0, u"Logged", u"c", WS_CHILD | WS_VISIBLE, 10, 10, 50, 20, main,
+                                 nullptr, nullptr, nullptr);
     Pump();
     g_log.clear();
     Tap(15, 26 + 15);
@@ -296,8 +308,8 @@ TEST_F(WindowTest, TapsReachTheWindowUnderThePenUnlessItIsDisabled) {
 }
 
 TEST_F(WindowTest, TapsOnTheCaptionReportTheirPlaceInsteadOfAClientPosition) {
-    HWND hwnd = CreateWindowExW(0, u"Logged", u"Framed", WS_POPUP | WS_CAPTION | WS_VISIBLE, 20, 40, 100, 100,
-                                nullptr, nullptr, nullptr, nullptr);
+    HWND hwnd = CreateWindowExW(0, u"Logged", u"Framed", WS_POPUP | WS_CAPTION | WS_VISIBLE, 20, 40,
+                                100, 100, nullptr, nullptr, nullptr, nullptr);
     Pump();
     RECT client;
     GetClientRect(hwnd, &client);
@@ -334,7 +346,8 @@ TEST_F(WindowTest, FullScreenHidesTheTaskBarAndFreesTheWorkArea) {
     ASSERT_NE(bar, nullptr);
     RECT r;
     GetWindowRect(bar, &r);
-    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}), (std::vector<LONG>{0, 0, 240, 26}));
+    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
+              (std::vector<LONG>{0, 0, 240, 26}));
     HWND hwnd = Top();
     EXPECT_TRUE(IsWindowVisible(bar));
     EXPECT_EQ(GetForegroundWindow(), hwnd);  // the task bar never takes the front
@@ -352,17 +365,19 @@ TEST_F(WindowTest, FullScreenHidesTheTaskBarAndFreesTheWorkArea) {
 
 TEST_F(WindowTest, ResizingTheScreenStretchesWindowsAtItsEdgesAndTellsThem) {
     HWND full = Top();
-    HWND small = CreateWindowExW(0, u"Logged", u"small", WS_POPUP | WS_VISIBLE, 10, 40, 50, 50, nullptr, nullptr,
-                                 nullptr, nullptr);
+    HWND small = CreateWindowExW(0, u"Logged", u"small", WS_POPUP | WS_VISIBLE, 10, 40, 50, 50,
+                                 nullptr, nullptr, nullptr, nullptr);
     Pump();
     g_log.clear();
     ResizeScreen(480, 640);
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 480);
     RECT r;
     GetWindowRect(full, &r);
-    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}), (std::vector<LONG>{0, 26, 480, 640}));
+    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
+              (std::vector<LONG>{0, 26, 480, 640}));
     GetWindowRect(small, &r);
-    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}), (std::vector<LONG>{10, 40, 60, 90}));
+    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
+              (std::vector<LONG>{10, 40, 60, 90}));
     GetWindowRect(FindWindowW(u"HHTaskBar", u""), &r);
     EXPECT_EQ(r.right, 480);
     const std::vector<UINT> fullGot = MessagesOf(full);
@@ -378,7 +393,7 @@ TEST_F(WindowTest, ResizingTheScreenStretchesWindowsAtItsEdgesAndTellsThem) {
 // ---- the scroll bar --------------------------------------------------------------------------
 
 class ScrollBarTest : public WindowTest {
-protected:
+  protected:
     void SetUp() override {
         WindowTest::SetUp();
         hwnd_ = Top(WS_VISIBLE | WS_VSCROLL);
@@ -391,7 +406,8 @@ protected:
     static std::vector<std::pair<int, int>> Codes() {
         std::vector<std::pair<int, int>> out;
         for (const Logged& l : g_log) {
-            if (l.msg == WM_VSCROLL) out.emplace_back(LOWORD(l.wParam), static_cast<short>(HIWORD(l.wParam)));
+            if (l.msg == WM_VSCROLL)
+                out.emplace_back(LOWORD(l.wParam), static_cast<short>(HIWORD(l.wParam)));
         }
         return out;
     }
@@ -406,20 +422,22 @@ TEST_F(ScrollBarTest, TapsOnArrowsAndPageAreasGiveTheirCodes) {
         int y;
         int code;
     } kCases[] = {
-        {27, SB_LINEUP}, {38, SB_LINEUP},          // the up arrow's box, top and bottom rows
-        {39, SB_PAGEUP}, {319, SB_LINEDOWN},       // just below the up arrow; the down arrow
-        {306, SB_PAGEDOWN}, {307, SB_LINEDOWN},    // just above the down arrow; its first row
+        {27, SB_LINEUP},    {38, SB_LINEUP},     // the up arrow's box, top and bottom rows
+        {39, SB_PAGEUP},    {319, SB_LINEDOWN},  // just below the up arrow; the down arrow
+        {306, SB_PAGEDOWN}, {307, SB_LINEDOWN},  // just above the down arrow; its first row
     };
     for (const auto& c : kCases) {
         g_log.clear();
         Tap(x, c.y);
-        EXPECT_EQ(Codes(), (std::vector<std::pair<int, int>>{{c.code, 0}, {SB_ENDSCROLL, 0}})) << "y " << c.y;
+        EXPECT_EQ(Codes(), (std::vector<std::pair<int, int>>{{c.code, 0}, {SB_ENDSCROLL, 0}}))
+            << "y " << c.y;
     }
     EXPECT_TRUE(MessagesOf(hwnd_).size() == Codes().size());  // no pen messages reach the client
 }
 
 TEST_F(ScrollBarTest, DraggingTheThumbTracksAndEndsWithItsPosition) {
-    // Track 39..306 (267 pixels), thumb 13: position p of 0..100 puts its top at 39 + p * 254 / 100.
+    // Track 39..306 (267 pixels), thumb 13: position p of 0..100 puts its top at 39 + p * 254 /
+    // 100.
     const int thumbTop = 39 + 50 * 254 / 100;
     PenDown(233, thumbTop + 5);
     EXPECT_TRUE(Codes().empty());
@@ -433,7 +451,8 @@ TEST_F(ScrollBarTest, DraggingTheThumbTracksAndEndsWithItsPosition) {
     g_log.clear();
     PenDown(233, thumbTop + 5);
     PenUp(233, thumbTop + 5);
-    EXPECT_EQ(Codes(), (std::vector<std::pair<int, int>>{{SB_THUMBPOSITION, 50}, {SB_ENDSCROLL, 0}}));
+    EXPECT_EQ(Codes(),
+              (std::vector<std::pair<int, int>>{{SB_THUMBPOSITION, 50}, {SB_ENDSCROLL, 0}}));
 }
 
 TEST_F(ScrollBarTest, PositionIsClampedToTheRangeAndAnEmptyRangeIgnoresTheBar) {

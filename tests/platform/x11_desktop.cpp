@@ -78,7 +78,8 @@ bool ClickWindow(const std::string& display, const std::string& title, int x, in
     return true;
 }
 
-bool PressKey(const std::string& display, const std::string& title, unsigned long keysym, bool control) {
+bool PressKey(const std::string& display, const std::string& title, unsigned long keysym,
+              bool control) {
     Target t(display, title);
     if (!t.w) return false;
     const KeyCode code = XKeysymToKeycode(t.d, keysym);
@@ -128,8 +129,8 @@ bool GrabWindow(const std::string& display, const std::string& title, Image* out
         const Window w = FindNamed(d, DefaultRootWindow(d), title);
         XWindowAttributes attrs;
         if (w && XGetWindowAttributes(d, w, &attrs) && attrs.map_state == IsViewable) {
-            XImage* img = XGetImage(d, w, 0, 0, static_cast<unsigned>(attrs.width), static_cast<unsigned>(attrs.height),
-                                    AllPlanes, ZPixmap);
+            XImage* img = XGetImage(d, w, 0, 0, static_cast<unsigned>(attrs.width),
+                                    static_cast<unsigned>(attrs.height), AllPlanes, ZPixmap);
             if (img) {
                 out->width = attrs.width;
                 out->height = attrs.height;

@@ -16,7 +16,8 @@ bool GrabWindow(const std::string& display, const std::string& title, Image* out
 // button at window pixel (x, y), a key press and release (an X keysym, with Control held when
 // asked), and the window manager's close request. The window gets the keyboard focus first.
 bool ClickWindow(const std::string& display, const std::string& title, int x, int y);
-bool PressKey(const std::string& display, const std::string& title, unsigned long keysym, bool control);
+bool PressKey(const std::string& display, const std::string& title, unsigned long keysym,
+              bool control);
 bool CloseWindow(const std::string& display, const std::string& title);
 bool ResizeWindow(const std::string& display, const std::string& title, int width, int height);
 

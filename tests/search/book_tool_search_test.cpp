@@ -2,7 +2,6 @@
 // order (19 Kislev first), overlapping ones included, with the date in the current study year,
 // the offset and the text around it; Match Case; exit 2 when nothing is found.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdio>

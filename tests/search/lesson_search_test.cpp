@@ -1,10 +1,10 @@
 // Finding a text in a lesson, case-blind or exact, and the day on which a found lesson is shown.
+#include "search/lesson_search.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "search/lesson_search.h"
 
 namespace {
 
@@ -96,10 +96,8 @@ TEST(ChooseHitDay, ShowsTheFoundLessonsDay) {
     } kCases[] = {
         {0x1A14, {10, 5, 5768}, 733039},  // later in the study year
         {0x1A05, {1, 10, 5768}, 734118},  // Tevet seen from Nisan: 5769 and 5770 are common
-        {0x1203, {1, 10, 5768}, 733170},
-        {0x1105, {1, 10, 5768}, 733142},
-        {0x190A, {7, 20, 5769}, 733383},
-        {0x1A01, {7, 20, 5769}, 734114},
+        {0x1203, {1, 10, 5768}, 733170}, {0x1105, {1, 10, 5768}, 733142},
+        {0x190A, {7, 20, 5769}, 733383}, {0x1A01, {7, 20, 5769}, 734114},
     };
     for (const auto& c : kCases) {
         EXPECT_EQ(ChooseHitDay(c.found, c.current), c.expected) << std::hex << c.found;

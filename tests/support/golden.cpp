@@ -37,13 +37,12 @@ namespace velin::testing {
         if (actual.pixels[i] != expected.pixels[i]) {
             WritePng(actualPath, actual.pixels.data(), actual.width, actual.height);
             char where[160];
-            std::snprintf(where, sizeof where,
-                          "first difference at (%zu, %zu): 0x%06X, reference 0x%06X",
-                          i % static_cast<size_t>(actual.width),
-                          i / static_cast<size_t>(actual.width), actual.pixels[i],
-                          expected.pixels[i]);
-            return ::testing::AssertionFailure() << name << ": " << where << "; wrote "
-                                                 << actualPath;
+            std::snprintf(
+                where, sizeof where, "first difference at (%zu, %zu): 0x%06X, reference 0x%06X",
+                i % static_cast<size_t>(actual.width), i / static_cast<size_t>(actual.width),
+                actual.pixels[i], expected.pixels[i]);
+            return ::testing::AssertionFailure()
+                   << name << ": " << where << "; wrote " << actualPath;
         }
     }
     std::remove(actualPath.c_str());

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/textview/records.h"
-
 #include <string>
 #include <vector>
+
+#include "tests/textview/records.h"
 
 namespace {
 

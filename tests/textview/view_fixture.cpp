@@ -1,12 +1,12 @@
 #include "view_fixture.h"
 
-#include "tests/support/golden.h"
-
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+
+#include "tests/support/golden.h"
 
 namespace velin::textview::testing {
 

@@ -57,7 +57,8 @@ struct Demo {
 
 std::u16string LineText(int i) {
     // Latin-1 letters show that text stays UTF-16 from the window to the clipboard.
-    std::string s = "Line " + std::to_string(i + 1) + (i % 3 == 0 ? ": caf\xc3\xa9 au lait" : ": text");
+    std::string s =
+        "Line " + std::to_string(i + 1) + (i % 3 == 0 ? ": caf\xc3\xa9 au lait" : ": text");
     return Utf8ToUtf16(s);
 }
 
@@ -107,7 +108,8 @@ void Paint(HDC dc) {
         SetBkColor(dc, sel ? RGB(0, 0, 0) : RGB(255, 255, 255));
         SetBkMode(dc, OPAQUE);
         RECT lr{2, y, client.right, y + g.lineHeight};
-        ExtTextOutW(dc, 2, y, sel ? ETO_OPAQUE : 0, &lr, line.c_str(), static_cast<UINT>(line.size()), nullptr);
+        ExtTextOutW(dc, 2, y, sel ? ETO_OPAQUE : 0, &lr, line.c_str(),
+                    static_cast<UINT>(line.size()), nullptr);
         y += g.lineHeight;
     }
     // A framed rule under the caption.
@@ -140,10 +142,12 @@ void CopySelected() {
 
 void ToggleFullScreen() {
     g.fullScreen = !g.fullScreen;
-    SHFullScreen(g.window, g.fullScreen ? SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON
-                                        : SHFS_SHOWTASKBAR | SHFS_SHOWSIPBUTTON | SHFS_SHOWSTARTICON);
+    SHFullScreen(g.window, g.fullScreen
+                               ? SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON
+                               : SHFS_SHOWTASKBAR | SHFS_SHOWSIPBUTTON | SHFS_SHOWSTARTICON);
     const int top = g.fullScreen ? 0 : 26;
-    MoveWindow(g.window, 0, top, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) - top, TRUE);
+    MoveWindow(g.window, 0, top, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN) - top,
+               TRUE);
 }
 
 void LoadSettings() {
@@ -161,12 +165,13 @@ void LoadSettings() {
 void SaveSettings() {
     HKEY key;
     DWORD disposition;
-    if (RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, &disposition) !=
-        ERROR_SUCCESS) {
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                        &disposition) != ERROR_SUCCESS) {
         return;
     }
     const DWORD value = static_cast<DWORD>(g.topRow);
-    RegSetValueExW(key, u"TopRow", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    RegSetValueExW(key, u"TopRow", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                   sizeof value);
     RegCloseKey(key);
 }
 
@@ -201,12 +206,14 @@ DLGTEMPLATE ControlsTemplate() {
         {-1, u"STATIC", SS_BITMAP, 0, 70, 3, 76, 11, u"#114"},
         {kIdName, u"EDIT", WS_BORDER | ES_AUTOHSCROLL | WS_TABSTOP, 0, 7, 18, 90, 13, u""},
         {kIdAdd, u"BUTTON", BS_PUSHBUTTON | WS_TABSTOP, 0, 102, 18, 41, 13, u"&Add"},
-        {kIdList, u"LISTBOX", LBS_SORT | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0, 7, 35, 90, 52, u""},
+        {kIdList, u"LISTBOX", LBS_SORT | LBS_NOTIFY | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0, 7, 35,
+         90, 52, u""},
         {kIdPicked, u"STATIC", SS_CENTER | SS_NOPREFIX, 0, 102, 37, 41, 8, u"-"},
         {kIdTaps, u"BUTTON", BS_OWNERDRAW | WS_TABSTOP, 0, 102, 52, 41, 13, u""},
         {kIdKeep, u"BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, 0, 7, 91, 90, 10, u"&Keep"},
-        {kIdNotes, u"EDIT", ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0,
-         7, 105, 136, 45, u""},
+        {kIdNotes, u"EDIT",
+         ES_MULTILINE | ES_AUTOVSCROLL | ES_WANTRETURN | WS_VSCROLL | WS_BORDER | WS_TABSTOP, 0, 7,
+         105, 136, 45, u""},
     };
     for (DLGITEMTEMPLATEW& item : t.items) item.style |= WS_VISIBLE;
     return t;
@@ -219,10 +226,12 @@ std::u16string ItemText(HWND dialog, int id) {
 }
 
 std::u16string ListText(HWND dialog, int index) {
-    const LRESULT len = SendDlgItemMessageW(dialog, kIdList, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    const LRESULT len =
+        SendDlgItemMessageW(dialog, kIdList, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
     if (len == LB_ERR) return u"";
     std::u16string text(static_cast<size_t>(len) + 1, u'\0');
-    SendDlgItemMessageW(dialog, kIdList, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    SendDlgItemMessageW(dialog, kIdList, LB_GETTEXT, static_cast<WPARAM>(index),
+                        reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<size_t>(len));
     return text;
 }
@@ -244,7 +253,8 @@ void DrawTaps(const DRAWITEMSTRUCT& item) {
     if (item.itemState & ODS_FOCUS) {
         // A second frame inside the first shows the focus.
         SelectObject(item.hDC, GetStockObject(down ? WHITE_PEN : BLACK_PEN));
-        Rectangle(item.hDC, item.rcItem.left + 2, item.rcItem.top + 2, item.rcItem.right - 2, item.rcItem.bottom - 2);
+        Rectangle(item.hDC, item.rcItem.left + 2, item.rcItem.top + 2, item.rcItem.right - 2,
+                  item.rcItem.bottom - 2);
     }
     SelectObject(item.hDC, oldPen);
     SelectObject(item.hDC, oldBrush);
@@ -252,7 +262,8 @@ void DrawTaps(const DRAWITEMSTRUCT& item) {
     SetBkMode(item.hDC, TRANSPARENT);
     SetTextColor(item.hDC, down ? RGB(255, 255, 255) : RGB(0, 0, 0));
     RECT r = item.rcItem;
-    DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    DrawTextW(item.hDC, text.c_str(), static_cast<int>(text.size()), &r,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     SetTextColor(item.hDC, RGB(0, 0, 0));
 }
 
@@ -262,9 +273,10 @@ INT_PTR ControlsProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
             gControls = ControlsDialog{};
             // Mixed case, so the sorted list shows the case-insensitive order; more names than
             // the list shows, so it scrolls.
-            for (const char16_t* name : {u"kislev", u"Adar", u"nisan", u"Elul", u"Tevet", u"av", u"Iyar", u"Shevat",
-                                         u"sivan", u"Tammuz"}) {
-                SendDlgItemMessageW(dialog, kIdList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+            for (const char16_t* name : {u"kislev", u"Adar", u"nisan", u"Elul", u"Tevet", u"av",
+                                         u"Iyar", u"Shevat", u"sivan", u"Tammuz"}) {
+                SendDlgItemMessageW(dialog, kIdList, LB_ADDSTRING, 0,
+                                    reinterpret_cast<LPARAM>(name));
             }
             SendDlgItemMessageW(dialog, kIdName, EM_LIMITTEXT, kNameLimit, 0);
             SetDlgItemTextW(dialog, kIdNotes, u"First line\r\nSecond line");
@@ -282,8 +294,10 @@ INT_PTR ControlsProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
                 case kIdAdd: {
                     const std::u16string name = ItemText(dialog, kIdName);
                     if (name.empty()) return TRUE;
-                    SendDlgItemMessageW(dialog, kIdList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-                    // Selecting by the name's prefix from the start finds the first entry it begins.
+                    SendDlgItemMessageW(dialog, kIdList, LB_ADDSTRING, 0,
+                                        reinterpret_cast<LPARAM>(name.c_str()));
+                    // Selecting by the name's prefix from the start finds the first entry it
+                    // begins.
                     SendDlgItemMessageW(dialog, kIdList, LB_SELECTSTRING, static_cast<WPARAM>(-1),
                                         reinterpret_cast<LPARAM>(name.c_str()));
                     ShowPicked(dialog);
@@ -302,27 +316,35 @@ INT_PTR ControlsProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
                 case IDOK:
                 case IDCANCEL: {
                     std::string line = "controls result=" + std::to_string(LOWORD(wParam));
-                    line += " name=" + velin::platform::QuoteScriptValue(Utf16ToUtf8(ItemText(dialog, kIdName)));
-                    line += " picked=" + velin::platform::QuoteScriptValue(Utf16ToUtf8(ItemText(dialog, kIdPicked)));
+                    line += " name=" + velin::platform::QuoteScriptValue(
+                                           Utf16ToUtf8(ItemText(dialog, kIdName)));
+                    line += " picked=" + velin::platform::QuoteScriptValue(
+                                             Utf16ToUtf8(ItemText(dialog, kIdPicked)));
                     line += " keep=" + std::to_string(IsDlgButtonChecked(dialog, kIdKeep));
                     line += " taps=" + std::to_string(gControls.taps);
-                    // The notes' line breaks are written as \r and \n, so the answer stays one line.
+                    // The notes' line breaks are written as \r and \n, so the answer stays one
+                    // line.
                     const std::string notes =
                         velin::platform::QuoteScriptValue(Utf16ToUtf8(ItemText(dialog, kIdNotes)));
                     line += " notes=";
                     for (char c : notes) {
-                        if (c == '\r') line += "\\r";
-                        else if (c == '\n') line += "\\n";
-                        else line += c;
+                        if (c == '\r')
+                            line += "\\r";
+                        else if (c == '\n')
+                            line += "\\n";
+                        else
+                            line += c;
                     }
                     std::printf("%s\n", line.c_str());
                     std::fflush(stdout);
                     EndDialog(dialog, LOWORD(wParam));
                     return TRUE;
                 }
-                default: return FALSE;
+                default:
+                    return FALSE;
             }
-        default: return FALSE;
+        default:
+            return FALSE;
     }
 }
 
@@ -334,24 +356,32 @@ void ShowControls() {
 void Ask() {
     const int answer = MessageBoxW(g.window, u"Keep the changes to the notes?", u"Demo",
                                    MB_YESNOCANCEL | MB_ICONEXCLAMATION);
-    const char* name = answer == IDYES ? "yes" : answer == IDNO ? "no" : answer == IDCANCEL ? "cancel" : "other";
+    const char* name = answer == IDYES      ? "yes"
+                       : answer == IDNO     ? "no"
+                       : answer == IDCANCEL ? "cancel"
+                                            : "other";
     std::printf("answer %s\n", name);
     std::fflush(stdout);
 }
 
-// ---- the bars ------------------------------------------------------------------------------------
+// ---- the bars
+// ------------------------------------------------------------------------------------
 
 const TBBUTTON kToolButtons[] = {
-    {0, 110, TBSTATE_ENABLED, TBSTYLE_BUTTON, {0, 0}, 0, 0}, {1, 108, TBSTATE_ENABLED, TBSTYLE_BUTTON, {0, 0}, 0, 0},
-    {2, 109, TBSTATE_ENABLED, TBSTYLE_BUTTON, {0, 0}, 0, 0}, {3, 40006, TBSTATE_ENABLED, TBSTYLE_BUTTON, {0, 0}, 0, 0},
-    {4, 116, TBSTATE_ENABLED, TBSTYLE_BUTTON, {0, 0}, 0, 0}, {5, 117, TBSTATE_ENABLED, TBSTYLE_BUTTON, {0, 0}, 0, 0},
+    {0, 110, TBSTATE_ENABLED, TBSTYLE_BUTTON, {0, 0}, 0, 0},
+    {1, 108, TBSTATE_ENABLED, TBSTYLE_BUTTON, {0, 0}, 0, 0},
+    {2, 109, TBSTATE_ENABLED, TBSTYLE_BUTTON, {0, 0}, 0, 0},
+    {3, 40006, TBSTATE_ENABLED, TBSTYLE_BUTTON, {0, 0}, 0, 0},
+    {4, 116, TBSTATE_ENABLED, TBSTYLE_BUTTON, {0, 0}, 0, 0},
+    {5, 117, TBSTATE_ENABLED, TBSTYLE_BUTTON, {0, 0}, 0, 0},
     {6, 119, TBSTATE_ENABLED, TBSTYLE_BUTTON, {0, 0}, 0, 0},
 };
 
 // The Go menu, wherever the bar keeps it.
 HMENU GoMenu() {
     if (!g.bar) return nullptr;
-    if (g.barOnBottom) return reinterpret_cast<HMENU>(SendMessageW(g.bar, SHCMBM_GETSUBMENU, 0, kCommandGo));
+    if (g.barOnBottom)
+        return reinterpret_cast<HMENU>(SendMessageW(g.bar, SHCMBM_GETSUBMENU, 0, kCommandGo));
     return GetSubMenu(CommandBar_GetMenu(g.bar, 0), 0);
 }
 
@@ -363,14 +393,16 @@ void ShowBars() {
     version.dwOSVersionInfoSize = sizeof version;
     g.barOnBottom = GetVersionExW(&version) && version.dwMajorVersion >= 5;
     if (g.barOnBottom) {
-        SHMENUBARINFO info{sizeof info, g.window, SHCMBF_HIDESIPBUTTON, kMenuResource, nullptr, 0, 0, nullptr, 0};
+        SHMENUBARINFO info{
+            sizeof info, g.window, SHCMBF_HIDESIPBUTTON, kMenuResource, nullptr, 0, 0, nullptr, 0};
         if (!SHCreateMenuBar(&info) || !info.hwndMB) return;
         g.bar = info.hwndMB;
         // The window ends where the bar begins.
         RECT window, bar;
         GetWindowRect(g.window, &window);
         GetWindowRect(g.bar, &bar);
-        MoveWindow(g.window, window.left, window.top, window.right - window.left, bar.top - window.top, TRUE);
+        MoveWindow(g.window, window.left, window.top, window.right - window.left,
+                   bar.top - window.top, TRUE);
     } else {
         g.bar = CommandBar_Create(nullptr, g.window, 1);
         if (!g.bar) return;
@@ -378,12 +410,14 @@ void ShowBars() {
         g.top = CommandBar_Height(g.bar);
     }
     // One tip per button, the menu's included.
-    const char16_t* const tips[] = {u"",       u"Previous Day", u"Today",        u"Next Day",
-                                    u"Choose Font", u"Search",  u"Search Again", u"Choose Day"};
+    const char16_t* const tips[] = {
+        u"",       u"Previous Day", u"Today",     u"Next Day", u"Choose Font",
+        u"Search", u"Search Again", u"Choose Day"};
     std::vector<LPWSTR> tipList;
     for (const char16_t* t : tips) tipList.push_back(const_cast<LPWSTR>(t));
     CommandBar_AddToolTips(g.bar, static_cast<UINT>(tipList.size()), tipList.data());
-    CommandBar_AddBitmap(g.bar, nullptr, kToolBitmap, static_cast<int>(std::size(kToolButtons)), 16, 16);
+    CommandBar_AddBitmap(g.bar, nullptr, kToolBitmap, static_cast<int>(std::size(kToolButtons)), 16,
+                         16);
     CommandBar_AddButtons(g.bar, static_cast<UINT>(std::size(kToolButtons)), kToolButtons);
     if (!g.barOnBottom) CommandBar_AddAdornments(g.bar, 0, 0);
     CommandBar_Show(g.bar, TRUE);
@@ -394,7 +428,8 @@ void ShowBars() {
 
 void ToggleBookmark() {
     g.bookmark = !g.bookmark;
-    CheckMenuItem(GoMenu(), kCommandBookmark, MF_BYCOMMAND | (g.bookmark ? MF_CHECKED : MF_UNCHECKED));
+    CheckMenuItem(GoMenu(), kCommandBookmark,
+                  MF_BYCOMMAND | (g.bookmark ? MF_CHECKED : MF_UNCHECKED));
 }
 
 LRESULT CALLBACK_WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -432,16 +467,29 @@ LRESULT CALLBACK_WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         case WM_KEYDOWN:
             switch (wParam) {
-                case VK_UP: ScrollTo(g.topRow - 1); return 0;
-                case VK_DOWN: ScrollTo(g.topRow + 1); return 0;
-                case VK_PRIOR: ScrollTo(g.topRow - (PageRows() - 1)); return 0;
-                case VK_NEXT: ScrollTo(g.topRow + (PageRows() - 1)); return 0;
-                case VK_HOME: ScrollTo(0); return 0;
-                case VK_END: ScrollTo(LastTopRow()); return 0;
+                case VK_UP:
+                    ScrollTo(g.topRow - 1);
+                    return 0;
+                case VK_DOWN:
+                    ScrollTo(g.topRow + 1);
+                    return 0;
+                case VK_PRIOR:
+                    ScrollTo(g.topRow - (PageRows() - 1));
+                    return 0;
+                case VK_NEXT:
+                    ScrollTo(g.topRow + (PageRows() - 1));
+                    return 0;
+                case VK_HOME:
+                    ScrollTo(0);
+                    return 0;
+                case VK_END:
+                    ScrollTo(LastTopRow());
+                    return 0;
                 case 'C':
                     if (GetKeyState(VK_CONTROL) < 0) CopySelected();
                     return 0;
-                default: return 0;
+                default:
+                    return 0;
             }
         case WM_CHAR:
             if (wParam >= 0x20) {
@@ -464,15 +512,30 @@ LRESULT CALLBACK_WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_VSCROLL: {
             const int pos = static_cast<short>(HIWORD(wParam));
             switch (LOWORD(wParam)) {
-                case SB_LINEUP: ScrollTo(g.topRow - 1); break;
-                case SB_LINEDOWN: ScrollTo(g.topRow + 1); break;
-                case SB_PAGEUP: ScrollTo(g.topRow - (PageRows() - 1)); break;
-                case SB_PAGEDOWN: ScrollTo(g.topRow + (PageRows() - 1)); break;
+                case SB_LINEUP:
+                    ScrollTo(g.topRow - 1);
+                    break;
+                case SB_LINEDOWN:
+                    ScrollTo(g.topRow + 1);
+                    break;
+                case SB_PAGEUP:
+                    ScrollTo(g.topRow - (PageRows() - 1));
+                    break;
+                case SB_PAGEDOWN:
+                    ScrollTo(g.topRow + (PageRows() - 1));
+                    break;
                 case SB_THUMBTRACK:
-                case SB_THUMBPOSITION: ScrollTo(pos); break;
-                case SB_TOP: ScrollTo(0); break;
-                case SB_BOTTOM: ScrollTo(LastTopRow()); break;
-                default: break;
+                case SB_THUMBPOSITION:
+                    ScrollTo(pos);
+                    break;
+                case SB_TOP:
+                    ScrollTo(0);
+                    break;
+                case SB_BOTTOM:
+                    ScrollTo(LastTopRow());
+                    break;
+                default:
+                    break;
             }
             return 0;
         }
@@ -487,10 +550,18 @@ LRESULT CALLBACK_WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             switch (LOWORD(wParam)) {
-                case kCommandControls: ShowControls(); return 0;
-                case kCommandAsk: Ask(); return 0;
-                case kCommandBars: ShowBars(); return 0;
-                case kCommandBookmark: ToggleBookmark(); return 0;
+                case kCommandControls:
+                    ShowControls();
+                    return 0;
+                case kCommandAsk:
+                    Ask();
+                    return 0;
+                case kCommandBars:
+                    ShowBars();
+                    return 0;
+                case kCommandBookmark:
+                    ToggleBookmark();
+                    return 0;
                 default:
                     std::printf("command %u\n", static_cast<unsigned>(LOWORD(wParam)));
                     std::fflush(stdout);
@@ -503,7 +574,8 @@ LRESULT CALLBACK_WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             DeleteObject(g.captionFont);
             PostQuitMessage(0);
             return 0;
-        default: return DefWindowProcW(hwnd, msg, wParam, lParam);
+        default:
+            return DefWindowProcW(hwnd, msg, wParam, lParam);
     }
 }
 
@@ -548,7 +620,8 @@ int main(int argc, char** argv) {
     bool reportMemory = false;
     velin::platform::PlatformOptions options;
     std::string error;
-    if (velin::platform::ParsePlatformOptions(argc, argv, &options, &error) != velin::platform::OptionsStatus::kOk) {
+    if (velin::platform::ParsePlatformOptions(argc, argv, &options, &error) !=
+        velin::platform::OptionsStatus::kOk) {
         std::fprintf(stderr, "demo: %s\n", error.c_str());
         return 2;
     }
@@ -577,19 +650,30 @@ int main(int argc, char** argv) {
     }
     if (HandOver()) return 0;
     switch (velin::platform::StartPlatform(options)) {
-        case velin::platform::StartStatus::kOk: break;
+        case velin::platform::StartStatus::kOk:
+            break;
         case velin::platform::StartStatus::kNoDisplay:
             std::fprintf(stderr, "demo: no display (use --headless)\n");
             return 1;
-        case velin::platform::StartStatus::kBadScript: return 2;
+        case velin::platform::StartStatus::kBadScript:
+            return 2;
     }
     velin::platform::SetStateHook(DemoState);
     LoadSettings();
-    WNDCLASSW wc{CS_HREDRAW | CS_VREDRAW, CALLBACK_WindowProc, 0, 0, nullptr, nullptr, nullptr,
-                 static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)), nullptr, kClassName};
+    WNDCLASSW wc{CS_HREDRAW | CS_VREDRAW,
+                 CALLBACK_WindowProc,
+                 0,
+                 0,
+                 nullptr,
+                 nullptr,
+                 nullptr,
+                 static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)),
+                 nullptr,
+                 kClassName};
     RegisterClassW(&wc);
-    HWND hwnd = CreateWindowExW(WS_EX_WINDOWEDGE, kClassName, kTitle, WS_VISIBLE | WS_VSCROLL, CW_USEDEFAULT,
-                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+    HWND hwnd = CreateWindowExW(WS_EX_WINDOWEDGE, kClassName, kTitle, WS_VISIBLE | WS_VSCROLL,
+                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr,
+                                nullptr, nullptr, nullptr);
     if (!hwnd) return 1;
     ShowWindow(hwnd, SW_SHOW);
     UpdateWindow(hwnd);
