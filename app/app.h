@@ -136,9 +136,13 @@ void RefreshBookmarkCheck();
 // ---- Day selection and navigation (day.cpp, navigation.cpp) ------------------------------------
 // day is a DayNumber or 0 for today; force 1 ignores a pinned day (and keeps LastPosition).
 void SelectDay(DayNumber day, int force);
+// Whether the study year of the current day has 13 months.
 int IsLeapScheduleYear();
 // 0 on success; on failure the answer of the message box.
 int ShowDay(HWND window, DayNumber n);
+// Shows the day that `code` opens from the current day (DayOfCode): that day of the current
+// study year, or of the first following one that carries the code. A code that opens no day
+// gets the message of a lesson that cannot be shown, and the day on show stays.
 int ShowDayCode(HWND window, DayCode code);
 int InitialDisplay(HWND window);
 
@@ -168,9 +172,9 @@ DayNumber OpenCalendar(HINSTANCE instance, HWND owner, DayNumber day, const Font
 DayCode OpenIndex(HWND owner, DayCode lesson, const FontSpec& font);
 void OpenSearchDialog(HWND owner);
 // Search Again (find.cpp): looks for SearchString after the last hit: in the rest of the lesson
-// on screen, then lesson by lesson in the order of the study year (every month with days 1 to
-// 31, keeping the leap flag of the lesson on screen) until the walk comes back to where it
-// started. A hit in another lesson makes its day the current day; the hit is brought to the top
+// on screen, then day by day through the current study year (19 Kislev to 18 Kislev, wrapping)
+// until the walk comes back to the day on show. A hit in another lesson makes its day, which
+// lies in the current study year, the current day; the hit is brought to the top
 // of the view, highlighted, under the box with the lesson's title and heading. Nothing is kept
 // between calls but the highlight, so Search Again goes on one byte after the last hit's start.
 // 1 when a hit is shown; 0 for an empty search text or after "Not Found!" (owned by `owner`).

@@ -22,6 +22,7 @@ DayNumber OpenCalendar(HINSTANCE instance, HWND owner, DayNumber day, const Font
 DayCode OpenIndex(HWND owner, DayCode lesson, const FontSpec& font) {
     IndexHost host;
     if (g_app.bookmarks) host.bookmarks = {g_app.bookmarks, g_app.bookmarkCount};
+    host.contentsKey = ContentsKeyOfDayCode(lesson);
     host.glyphs = g_app.outlineGlyphs;
     host.alloc = AllocOrQuit;
     host.setUpDialog = SetUpDialog;

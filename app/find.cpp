@@ -48,11 +48,15 @@ int FindNext(HWND owner) {
             return 1;
         }
     }
-    const DayCode start = g_app.Lesson;
-    DayCode code = start;
-    for (int step = 0; step < kWalkLength; ++step) {
-        code = NextWalkCode(code);
-        if (code == start) break;
+    // The days of the current study year after the one on show, wrapping from its last day to
+    // its first: every hit lands in this study year, and the walk ends where it began.
+    const DayNumber start = g_app.Day;
+    const DayRange year = StudyYearDays(StudyYearOfDay(start));
+    DayNumber day = start;
+    for (DayNumber step = 0; step <= year.last - year.first; ++step) {
+        day = NextDayInStudyYear(day, year);
+        if (day == start) break;
+        const DayCode code = DayCodeOfDay(day);
         int reason = 0;
         size_t length = 0;
         ByteBuffer lesson = LoadLesson(code, &reason, &length, ShowBookError);
@@ -60,10 +64,6 @@ int FindNext(HWND owner) {
         const std::span<const uint8_t> bytes(lesson.get(), length);
         const size_t hit = SearchLessonText(bytes, 0, SearchText(), CurrentMatchCase());
         if (hit == 0) continue;
-        // The day shown must be one whose lesson this is, so that Lesson is the found code and
-        // Search Again goes on from it. A lesson no day of the calendar keys is passed over.
-        const DayNumber day = ChooseHitDay(code, g_app.date);
-        if (day == 0) continue;
         const DayNumber previous = g_app.Day;
         SelectDay(day, 1);
         if (TextView::SetText(view, std::move(lesson), length) != kLayoutDone) {

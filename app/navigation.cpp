@@ -1,16 +1,16 @@
 // Keeping the text view on the lesson of the selected day: the first display at window
 // creation and the two moves every navigation command ends in.
 //
-// This book carries the lessons of 13-month study years only, so a day whose study year has
-// 12 months has no lesson, and a failed move leaves the view on the lesson it had.
+// A book may carry the lessons of one schedule only (the 13-month one, as the first books did):
+// a day whose study year follows the other schedule then has no lesson, which is reported as
+// any missing lesson is, and a failed move leaves the view on the lesson it had.
 #include "app/app.h"
 #include "book/book.h"
 
 namespace {
 
-// The lesson of Lesson, or null when its study year has no lessons in this book.
+// The lesson of Lesson, or null when the book has none for it.
 ByteBuffer LoadCurrentLesson(size_t* length) {
-    if (IsLeapScheduleYear() == 0) return nullptr;
     int reason = 0;
     return LoadLesson(g_app.Lesson, &reason, length, ShowBookError);
 }
@@ -61,11 +61,10 @@ int ShowDay(HWND window, DayNumber n) {
 }
 
 int ShowDayCode(HWND window, DayCode code) {
-    g_app.date.month = (code >> 8) & 0x0F;
-    g_app.date.day = code & 0x1F;
-    const int wantLeap = (code >> 12) & 1;
-    // Two study years in a row are never both of the other kind (a 19-year cycle has no
-    // three common years running), but stop anyway at the calendar's edge.
-    for (int i = 0; i < 4 && IsLeapScheduleYear() != wantLeap; ++i) ++g_app.date.year;
-    return ShowDay(window, HebrewToDayNumber(g_app.date.month, g_app.date.day, g_app.date.year));
+    const DayNumber day = DayOfCode(code, g_app.Day);
+    if (day == 0) {
+        return MessageBoxW(window, u"Could not access the\r\nThe lesson for the selected day",
+                           u"Error", MB_OK | MB_ICONEXCLAMATION);
+    }
+    return ShowDay(window, day);
 }

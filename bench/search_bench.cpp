@@ -1,7 +1,8 @@
-// The search's cost over a whole book. A search that finds nothing walks every day code of the
-// study year (13 months of days 1 to 31, with the leap flag), looks each up, decompresses it,
-// searches it and releases it. The baseline, from the same run, decompresses the same lessons
-// once and searches nothing: the walk should cost at most 1.5 times as much.
+// The search's cost over a whole book. A search that finds nothing walks every day of the
+// study year, looks its lesson up, decompresses it, searches it and releases it. The baseline,
+// from the same run, decompresses the same lessons once and searches nothing: the walk should
+// cost at most 1.5 times as much. Both run over a 13-month and a 12-month study year (one of
+// each schedule).
 // The book: $VELIN_BOOK, else the built-in book of this build tree.
 #include <benchmark/benchmark.h>
 
@@ -31,8 +32,11 @@ bool InstallBook(benchmark::State& state) {
     return true;
 }
 
-// 19 Kislev of a leap study year: the walk covers all of the book's lessons.
-constexpr DayCode kStart = 0x1913;
+// The study years walked, by argument: 5784 has 13 months, 5785 12.
+constexpr int32_t kStudyYears[] = {5784, 5785};
+const char* ScheduleName(int32_t studyYear) {
+    return IsHebrewLeapYear(studyYear) ? "13-month" : "12-month";
+}
 // Texts that no lesson holds: one that starts with a rare letter (the scan for its first
 // character is nearly all the work), one with a frequent one (many starts compared further).
 constexpr std::string_view kRareFirst = "Qzxv nowhere in the book";
@@ -40,43 +44,48 @@ constexpr std::string_view kCommonFirst = "the qzxv nowhere";
 
 void BM_DecompressEveryLesson(benchmark::State& state) {
     if (!InstallBook(state)) return;
+    const int32_t studyYear = kStudyYears[state.range(0)];
+    const DayRange year = StudyYearDays(studyYear);
     size_t lessons = 0, bytes = 0;
     for (auto _ : state) {
         lessons = bytes = 0;
-        DayCode code = kStart;
-        for (int step = 0; step < kWalkLength; ++step) {
-            code = NextWalkCode(code);
+        for (DayNumber day = year.first; day <= year.last; ++day) {
             size_t length = 0;
-            ByteBuffer lesson = LoadLesson(code, nullptr, &length);
+            ByteBuffer lesson = LoadLesson(DayCodeOfDay(day), nullptr, &length);
             if (!lesson) continue;
             benchmark::DoNotOptimize(lesson.get());
             ++lessons;
             bytes += length;
         }
     }
-    state.SetLabel("baseline: LoadLesson of every code once, " + std::to_string(lessons) +
-                   " lessons, " + std::to_string(bytes) + " bytes, " + g_bookPath);
+    state.SetLabel(std::string("baseline, ") + ScheduleName(studyYear) +
+                   ": LoadLesson of every day once, " + std::to_string(lessons) + " lessons, " +
+                   std::to_string(bytes) + " bytes, " + g_bookPath);
 }
 
+// The walk as the reader's Search Again makes it, from the first day of the study year round
+// to itself.
 void SearchWalk(benchmark::State& state, std::string_view absent, MatchCase matchCase) {
     if (!InstallBook(state)) return;
+    const int32_t studyYear = kStudyYears[state.range(0)];
+    const DayRange year = StudyYearDays(studyYear);
     size_t lessons = 0;
     for (auto _ : state) {
         lessons = 0;
-        DayCode code = kStart;
-        for (int step = 0; step < kWalkLength; ++step) {
-            code = NextWalkCode(code);
-            if (code == kStart) break;
+        DayNumber day = year.first;
+        for (DayNumber step = 0; step <= year.last - year.first; ++step) {
+            day = NextDayInStudyYear(day, year);
             size_t length = 0;
-            ByteBuffer lesson = LoadLesson(code, nullptr, &length);
+            ByteBuffer lesson = LoadLesson(DayCodeOfDay(day), nullptr, &length);
             if (!lesson) continue;
             ++lessons;
             const size_t hit = SearchLessonText({lesson.get(), length}, 0, absent, matchCase);
             benchmark::DoNotOptimize(hit);
         }
     }
-    state.SetLabel("walk ending in Not Found: " + std::to_string(lessons) +
-                   " lessons searched for \"" + std::string(absent) + "\"");
+    state.SetLabel(std::string("walk ending in Not Found, ") + ScheduleName(studyYear) + ": " +
+                   std::to_string(lessons) + " lessons searched for \"" + std::string(absent) +
+                   "\"");
 }
 
 void BM_SearchWalkNoCase(benchmark::State& state) { SearchWalk(state, kRareFirst, MatchCase::kNo); }
@@ -87,10 +96,10 @@ void BM_SearchWalkNoCaseFrequentFirstLetter(benchmark::State& state) {
     SearchWalk(state, kCommonFirst, MatchCase::kNo);
 }
 
-BENCHMARK(BM_DecompressEveryLesson)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchWalkNoCase)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchWalkMatchCase)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchWalkNoCaseFrequentFirstLetter)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecompressEveryLesson)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchWalkNoCase)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchWalkMatchCase)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchWalkNoCaseFrequentFirstLetter)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // The Index dialog: the table of contents with the bookmarks in front, full screen, in an
 // outline view with the dialog's vertical scroll bar.
 #include <cstring>
+#include <utility>
 
 #include "outline/outline.h"
 
@@ -40,9 +41,19 @@ void UpdateIndexScrollBar() {
     }
 }
 
+// The contents of the schedule the host asks for, with the bookmarks in front; bookmarks of the
+// other schedule are labelled from its contents.
+OutlineData MakeOutline(const IndexHost& host) {
+    const int otherKey = host.contentsKey == kContentsKey ? kCommonContentsKey : kContentsKey;
+    OutlineData contents = FetchContents(host.contentsKey, host.reportBookError);
+    OutlineData other;
+    if (!contents || !host.bookmarks.empty()) other = FetchContents(otherKey, host.reportBookError);
+    if (!contents) std::swap(contents, other);
+    return MakeIndexOutline(std::move(contents), host.bookmarks, other.Span());
+}
+
 void OpenOutline() {
-    OutlineData outline =
-        MakeIndexOutline(FetchContents(g_index.host->reportBookError), g_index.host->bookmarks);
+    OutlineData outline = MakeOutline(*g_index.host);
     g_index.view = OutlineView::Create(g_index.dc, g_index.client, *g_index.font, 100,
                                        g_index.host->glyphs, g_index.host->alloc);
     OutlineView::Build(g_index.view, std::move(outline), OutlineReplace::kReplace);

@@ -103,6 +103,9 @@ struct OutlineView {
 // What the Index dialog needs of the reader.
 struct IndexHost {
     std::span<const uint16_t> bookmarks;
+    // The table of contents shown: that of the current study year's schedule. A book without
+    // it (one of the 13-month schedule only) shows its other one.
+    int contentsKey = kContentsKey;
     const HBITMAP* glyphs = nullptr;  // three
     OutlineAllocFn alloc = nullptr;   // the view's allocation; null: AllocBytes
     void (*setUpDialog)(HWND dialog, DWORD shellFlags) = nullptr;

@@ -27,9 +27,9 @@ bool OutlineRecordWalker::Next(OutlineRecord* record) {
     return true;
 }
 
-OutlineData FetchContents(BookErrorReporter report) {
+OutlineData FetchContents(int key, BookErrorReporter report) {
     OutlineData data;
-    data.bytes = LoadLesson(kContentsKey, nullptr, &data.size, report);
+    data.bytes = LoadLesson(key, nullptr, &data.size, report);
     if (!data.bytes) data.size = 0;
     return data;
 }
@@ -60,16 +60,24 @@ bool FindEntry(std::span<const uint8_t> contents, uint16_t code, OutlineRecord* 
     return false;
 }
 
+// The entry of a bookmark: in `contents`, else in `other`.
+bool FindBookmarkEntry(std::span<const uint8_t> contents, std::span<const uint8_t> other,
+                       uint16_t code, OutlineRecord* found) {
+    return FindEntry(contents, code, found) || FindEntry(other, code, found);
+}
+
 }  // namespace
 
 OutlineData BuildBookmarkOutline(std::span<const uint16_t> bookmarks,
-                                 std::span<const uint8_t> contents) {
+                                 std::span<const uint8_t> contents,
+                                 std::span<const uint8_t> otherContents) {
     // Two passes over the same steps: the first adds up the exact size, the second fills.
     const std::string_view branch(kBookmarksLabel);
     size_t size = kRecordOverhead + branch.size() + kOutlineEndSize;
     OutlineRecord entry;
     for (uint16_t code : bookmarks) {
-        if (FindEntry(contents, code, &entry)) size += kRecordOverhead + entry.label.size();
+        if (FindBookmarkEntry(contents, otherContents, code, &entry))
+            size += kRecordOverhead + entry.label.size();
     }
     OutlineData out;
     out.bytes.reset(static_cast<uint8_t*>(AllocBytes(size)));
@@ -77,7 +85,7 @@ OutlineData BuildBookmarkOutline(std::span<const uint16_t> bookmarks,
     out.size = size;
     uint8_t* p = PutRecord(out.bytes.get(), kBookmarksBranchKey, kBookmarksBranchStyle, 1, branch);
     for (uint16_t code : bookmarks) {
-        if (FindEntry(contents, code, &entry)) {
+        if (FindBookmarkEntry(contents, otherContents, code, &entry)) {
             p = PutRecord(p, entry.key, kBookmarkEntryStyle, 2, entry.label);
         }
     }
@@ -107,9 +115,10 @@ OutlineData JoinOutlines(OutlineData first, OutlineData second) {
     return out;
 }
 
-OutlineData MakeIndexOutline(OutlineData contents, std::span<const uint16_t> bookmarks) {
+OutlineData MakeIndexOutline(OutlineData contents, std::span<const uint16_t> bookmarks,
+                             std::span<const uint8_t> otherContents) {
     if (bookmarks.empty()) return contents;
-    OutlineData marks = BuildBookmarkOutline(bookmarks, contents.Span());
+    OutlineData marks = BuildBookmarkOutline(bookmarks, contents.Span(), otherContents);
     if (!marks) return contents;
     return JoinOutlines(std::move(marks), std::move(contents));
 }

@@ -70,15 +70,18 @@ class OutlineRecordWalker {
     bool done_ = false;
 };
 
-// The book's table of contents, decoded; empty when the book has none or it is damaged (a
-// chunk that does not expand is reported through `report`, as by LoadLesson).
-OutlineData FetchContents(BookErrorReporter report = ReportToStandardError);
+// One of the book's tables of contents (`key`: kContentsKey or kCommonContentsKey), decoded;
+// empty when the book has none or it is damaged (a chunk that does not expand is reported
+// through `report`, as by LoadLesson).
+OutlineData FetchContents(int key, BookErrorReporter report = ReportToStandardError);
 
 // The "Bookmarks" branch: one entry per bookmarked DayCode (in the list's order) that has a
-// lesson entry in `contents`, labelled as that entry. `contents` may be empty. Empty when
-// memory runs out.
+// lesson entry in `contents`, or else in `otherContents` (the other schedule's, so that a
+// bookmark set in a year of the other kind still shows), labelled as that entry. Either may be
+// empty. Empty when memory runs out.
 OutlineData BuildBookmarkOutline(std::span<const uint16_t> bookmarks,
-                                 std::span<const uint8_t> contents);
+                                 std::span<const uint8_t> contents,
+                                 std::span<const uint8_t> otherContents = {});
 
 // `first`'s records, then `second`'s, then the end record. Takes both; an empty one gives the
 // other back. Without memory for the joined buffer, `second` is given back alone.
@@ -86,4 +89,6 @@ OutlineData JoinOutlines(OutlineData first, OutlineData second);
 
 // What the Index shows: the bookmark branch in front of the contents when there are bookmarks,
 // else the contents alone (either may be empty).
-OutlineData MakeIndexOutline(OutlineData contents, std::span<const uint16_t> bookmarks);
+// Bookmarks are labelled as BuildBookmarkOutline does.
+OutlineData MakeIndexOutline(OutlineData contents, std::span<const uint16_t> bookmarks,
+                             std::span<const uint8_t> otherContents = {});

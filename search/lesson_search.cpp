@@ -18,12 +18,6 @@ bool SameNoCase(char a, char b) {
     return lo >= 'A' && lo <= 'Z' && hi == lo + 32;
 }
 
-// The place of a date in the study year, which runs from 19 Kislev (key 19) to 18 Kislev of
-// the next Hebrew year (key 408).
-int StudyYearKey(int month, int day) {
-    return 30 * ((month + 4) % 13) + day + ((month == 9 && day < 19) ? 390 : 0);
-}
-
 // A rough rank of how often a byte occurs in English text (higher: more often). The search
 // scans for the pattern's rarest character and compares the rest around it, so that a text
 // beginning with "the" does not stop at every t of the book.
@@ -114,49 +108,19 @@ size_t SearchLessonText(std::span<const uint8_t> lesson, size_t from, std::strin
     return 0;
 }
 
-DayCode NextWalkCode(DayCode code) {
-    code = static_cast<DayCode>(code + 1);
-    if ((code & 0xFF) > 31) {
-        int month = ((code >> 8) & 0x0F) + 1;
-        if (month > 13) month = 1;
-        code = static_cast<DayCode>((code & kLeapScheduleFlag) | month << 8 | 1);
-    }
-    return code;
+DayRange StudyYearDays(int32_t studyYear) {
+    DayRange range{HebrewToDayNumber(9, 19, studyYear), HebrewToDayNumber(9, 18, studyYear + 1)};
+    range.first = std::max(range.first, kMinDayNumber);
+    range.last = std::min(range.last, kMaxDayNumber);
+    return range;
 }
 
-DayNumber ChooseHitDay(DayCode found, const CalendarDate& current) {
-    const int hm = (found >> 8) & 0x0F;
-    const int hd = found & 0x7F;
-    // Day 31 keys the lesson of the 29th of a 29-day Cheshvan or Kislev (it stands for the 29th
-    // and the 30th); placed in the year as the 29th.
-    const int dayOfMonth = hd == 31 ? 29 : hd;
-    const int cm = current.month;
-    const int cd = current.day;
-    const int y = current.year;
-    int32_t year;
-    if (hm >= 7 && cm < 7) {
-        // Tishri to Adar II, seen from Nisan to Elul: the Hebrew year after this one.
-        year = y + 1;
-    } else if (StudyYearKey(hm, dayOfMonth) >= StudyYearKey(cm, cd)) {
-        // Later in the current study year. Its Tishri to 18 Kislev lies in the next Hebrew year
-        // when the current day is still in 19 Kislev to Adar II.
-        const bool foundInTail = hm == 7 || hm == 8 || (hm == 9 && dayOfMonth < 19);
-        const bool currentInHead = (cm >= 10 && cm <= 13) || (cm == 9 && cd >= 19);
-        year = foundInTail && currentInHead ? y + 1 : y;
-    } else {
-        year = y;
-    }
-    // From that year on, the first whose date keys the found lesson: a study year of the
-    // code's kind, with a 30th for day 30, with a short month for day 31. Leap years come at
-    // most three years apart and each kind of year within a few decades, so the bound is loose.
-    for (int32_t candidate = std::max(year, kMinHebrewYear);
-         candidate <= kMaxHebrewYear && candidate < year + 200; ++candidate) {
-        if (dayOfMonth > HebrewMonthLength(hm, candidate)) continue;
-        if (hm == 13 && !IsHebrewLeapYear(candidate)) continue;
-        if (DayCodeOfDate(hm, dayOfMonth, candidate) != found) continue;
-        const DayNumber n = HebrewToDayNumber(hm, dayOfMonth, candidate);
-        if (n < kMinDayNumber || n > kMaxDayNumber) return 0;
-        return n;
-    }
-    return 0;
+DayNumber NextDayInStudyYear(DayNumber day, const DayRange& year) {
+    return day >= year.last || day < year.first ? year.first : day + 1;
+}
+
+DayCode DayCodeOfDay(DayNumber day) {
+    CalendarDate date;
+    DayNumberToHebrew(day, date);
+    return DayCodeOfDate(date.month, date.day, date.year);
 }

@@ -1,5 +1,5 @@
-// search/ (platform-free core): finding a search text in a lesson, and choosing the day on
-// which a lesson found by the walk through the book is shown.
+// search/ (platform-free core): finding a search text in a lesson, and the days of a study
+// year that the walk through the book visits.
 //
 // A lesson is a string of records (see textview/lesson_text.h); an occurrence never spans two
 // records. The search text and the lesson are 8-bit and are compared byte for byte, with ASCII
@@ -30,16 +30,18 @@ size_t FindTextNoCase(std::string_view text, std::string_view pattern);
 size_t SearchLessonText(std::span<const uint8_t> lesson, size_t from, std::string_view pattern,
                         MatchCase matchCase);
 
-// The walk through the book's lessons in study-year order: every month 1 to 13 with days 1 to
-// 31, each code keeping the leap flag of the one before. A walk that has not come back to its
-// start after kWalkLength steps (a start code that is no date) is over all the same.
-constexpr int kWalkLength = 13 * 31;
-DayCode NextWalkCode(DayCode code);
-
-// The day on which to show the lesson `found`, which the walk reached from the lesson of the
-// Hebrew date `current`: the one in the current study year when it lies later in it, else the
-// nearest later one in a study year of the code's kind. The day returned always keys `found`
-// (DayCodeOfDate of its date gives `found`): the 29th of a short Cheshvan or Kislev for a
-// code with day 31, a year with a 30th for a code with day 30. 0 when no year of the
-// calendar's range has such a day (a code no date keys).
-DayNumber ChooseHitDay(DayCode found, const CalendarDate& current);
+// The walk through the book's lessons covers the days of one study year in calendar order, from
+// 19 Kislev to 18 Kislev, each day's lesson keyed by DayCodeOfDate. Every code is carried by one
+// day of the year only, so the day of a hit is the day the walk stood on: it lies in the study
+// year the walk began in, and a walk that wraps round comes back to where it started.
+struct DayRange {
+    DayNumber first;
+    DayNumber last;
+};
+// The days of study year `studyYear` that lie inside the calendar's supported range (clamped
+// there; first > last for a year wholly outside it).
+DayRange StudyYearDays(int32_t studyYear);
+// The day after `day` in `year`, the first day after the last.
+DayNumber NextDayInStudyYear(DayNumber day, const DayRange& year);
+// The lesson key of a day (DayCodeOfDate of its Hebrew date).
+DayCode DayCodeOfDay(DayNumber day);

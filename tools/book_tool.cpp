@@ -63,11 +63,10 @@ constexpr const char* kSearchHelp =
     "usage: velin-book search TEXT [--case] [--book FILE]\n"
     "\n"
     "Lists every occurrence of TEXT (at most 33 characters of the book's 8-bit set) in the\n"
-    "book, lesson by lesson in the order of the study year (19 Kislev to 18 Kislev), the way\n"
-    "the reader's Search Again walks it. Each line: the lesson's day code, its Hebrew date\n"
-    "M-D-Y in the current study year (or the next one of the lesson's kind), the offset of\n"
-    "the hit in the lesson and the text around it. ASCII letters match regardless of case\n"
-    "unless --case is given. Exit 2 when nothing is found, 1 on bad input.\n";
+    "lessons of the current study year (19 Kislev to 18 Kislev), day by day, the way the\n"
+    "reader's Search Again walks them. Each line: the lesson's day code, its Hebrew date\n"
+    "M-D-Y, the offset of the hit in the lesson and the text around it. ASCII letters match\n"
+    "regardless of case unless --case is given. Exit 2 when nothing is found, 1 on bad input.\n";
 
 constexpr const char* kDatesHelp =
     "usage: velin-book dates\n"
@@ -643,18 +642,35 @@ bool Utf8ToBookText(const std::string& text, std::string* out) {
     return true;
 }
 
-// The study year's days in order, as the search walks them: 19 Kislev to the 31st of Kislev's
-// day field, Tevet to Adar II, Nisan to Cheshvan, then Kislev 1 to 18.
-std::vector<DayCode> StudyYearCodes(DayCode leapFlag) {
-    std::vector<DayCode> codes;
-    auto add = [&](int month, int first, int last) {
-        for (int d = first; d <= last; ++d)
-            codes.push_back(static_cast<DayCode>(leapFlag | month << 8 | d));
-    };
-    add(9, 19, 31);
-    for (int m : {10, 11, 12, 13, 1, 2, 3, 4, 5, 6, 7, 8}) add(m, 1, 31);
-    add(9, 1, 18);
-    return codes;
+// Prints every occurrence of `pattern` in the lesson of `code`, read on `date`: the code, the
+// date, the offset and the text around the hit. Returns the number printed.
+int PrintHits(std::span<const uint8_t> bytes, DayCode code, const CalendarDate& date,
+              const std::string& pattern, MatchCase matchCase, std::ostream& out) {
+    int found = 0;
+    for (size_t hit = SearchLessonText(bytes, 0, pattern, matchCase); hit != 0;
+         hit = SearchLessonText(bytes, hit + 1, pattern, matchCase)) {
+        ++found;
+        // The context stays inside the hit's record.
+        LessonRecordWalker walker(bytes);
+        LessonRecord record;
+        std::string_view context;
+        size_t at = 0;
+        while (walker.Next(&record)) {
+            const size_t start = record.offset + 2;
+            if (hit >= start && hit < start + record.text.size()) {
+                at = hit - start;
+                context = record.text;
+                break;
+            }
+        }
+        const size_t from = at > 24 ? at - 24 : 0;
+        const size_t to = std::min(context.size(), at + pattern.size() + 24);
+        out << Hex(code, 4) << " " << date.month << "-" << date.day << "-" << date.year << " "
+            << hit << " " << (from > 0 ? "..." : "")
+            << BookTextToUtf8(std::string(context.substr(from, to - from)))
+            << (to < context.size() ? "..." : "") << "\n";
+    }
+    return found;
 }
 
 int Search(const std::vector<std::string>& args, const std::string& bookPath, std::ostream& out,
@@ -680,49 +696,21 @@ int Search(const std::vector<std::string>& args, const std::string& bookPath, st
         err << "velin-book: " << error << "\n";
         return kExitFault;
     }
-    CalendarDate today;
-    DayNumberToHebrew(GregorianToDayNumber(TodayDate().month, TodayDate().day, TodayDate().year),
-                      today);
-    // The first day of the current study year: 19 Kislev of this Hebrew year or the last.
-    CalendarDate studyStart{9, 19, today.year};
-    const bool beforeStart =
-        (today.month >= 7 && today.month <= 8) || (today.month == 9 && today.day < 19);
-    if (beforeStart) studyStart.year -= 1;
+    // The days of today's study year, in calendar order from 19 Kislev, as the reader's search
+    // walks them.
+    const DayRange year = StudyYearDays(
+        StudyYearOfDay(GregorianToDayNumber(TodayDate().month, TodayDate().day, TodayDate().year)));
     int found = 0;
-    for (DayCode flag : {kLeapScheduleFlag, DayCode{0}}) {
-        for (DayCode code : StudyYearCodes(flag)) {
-            int reason = 0;
-            size_t length = 0;
-            ByteBuffer lesson = LoadLesson(code, &reason, &length);
-            if (!lesson) continue;
-            const std::span<const uint8_t> bytes(lesson.get(), length);
-            CalendarDate date{0, 0, 0};
-            const DayNumber day = ChooseHitDay(code, studyStart);
-            if (day != 0) DayNumberToHebrew(day, date);
-            for (size_t hit = SearchLessonText(bytes, 0, pattern, matchCase); hit != 0;
-                 hit = SearchLessonText(bytes, hit + 1, pattern, matchCase)) {
-                ++found;
-                // The context stays inside the hit's record.
-                LessonRecordWalker walker(bytes);
-                LessonRecord record;
-                std::string_view context;
-                size_t at = 0;
-                while (walker.Next(&record)) {
-                    const size_t start = record.offset + 2;
-                    if (hit >= start && hit < start + record.text.size()) {
-                        at = hit - start;
-                        context = record.text;
-                        break;
-                    }
-                }
-                const size_t from = at > 24 ? at - 24 : 0;
-                const size_t to = std::min(context.size(), at + pattern.size() + 24);
-                out << Hex(code, 4) << " " << date.month << "-" << date.day << "-" << date.year
-                    << " " << hit << " " << (from > 0 ? "..." : "")
-                    << BookTextToUtf8(std::string(context.substr(from, to - from)))
-                    << (to < context.size() ? "..." : "") << "\n";
-            }
-        }
+    for (DayNumber day = year.first; day <= year.last; ++day) {
+        CalendarDate date;
+        DayNumberToHebrew(day, date);
+        const DayCode code = DayCodeOfDate(date.month, date.day, date.year);
+        int reason = 0;
+        size_t length = 0;
+        ByteBuffer lesson = LoadLesson(code, &reason, &length);
+        if (!lesson) continue;
+        found += PrintHits(std::span<const uint8_t>(lesson.get(), length), code, date, pattern,
+                           matchCase, out);
     }
     return found > 0 ? kExitOk : kExitNoLesson;
 }

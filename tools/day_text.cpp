@@ -97,7 +97,8 @@ int PrintLessonOfDay(const std::string& dateText, const std::string& bookPath, s
     size_t length = 0;
     ByteBuffer lesson = LoadLesson(facts.code, &reason, &length);
     if (!lesson) {
-        if (!(facts.code & kLeapScheduleFlag)) {
+        // No pack for the day's month: the book lacks that schedule altogether.
+        if (!(facts.code & kLeapScheduleFlag) && reason == kReasonNoResource) {
             err << IsoText(date) << ": the study year of this day has 12 months, and the book "
                 << "has no lesson for it (" << Hex(facts.code, 4) << ")\n";
         } else {

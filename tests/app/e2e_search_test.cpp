@@ -1,7 +1,7 @@
 // Search end to end: the Search dialog and Search Again (F3, Enter) on the fixture book and on
 // a second one whose lessons hold overlapping occurrences, a 33-character text and a hit that
 // spans two lines; hits in the lesson on screen, later and earlier in the study year, in the
-// next leap study year, in the combined lesson of a short Kislev, and "Not Found!".
+// combined lesson of a short Kislev, and "Not Found!".
 #include "e2e_support.h"
 
 namespace velin::app::testing {
@@ -76,8 +76,8 @@ TEST_F(SearchTest, HitsAcrossTheBook) {
         {kFirstDay, Search("lesson of 9 25"), DayOf(9, 25, 5768), "0x1919", "a later lesson"},
         {"2007-12-05", Search("Lesson of 9 20."), DayOf(9, 20, 5768), "0x1914",
          "an earlier lesson: the walk wraps through the study year"},
-        {"2008-04-15", Search("Lesson of 10 5."), DayOf(10, 5, 5771), "0x1A05",
-         "Tevet seen from Nisan: the next leap study year"},
+        {"2008-04-15", Search("Lesson of 10 5."), DayOf(10, 5, 5768), "0x1A05",
+         "Tevet seen from Nisan: earlier in the same study year"},
         {"2007-12-05", Search("Lesson of 8 10."), DayOf(8, 10, 5769), "0x180A",
          "Cheshvan seen from Kislev: later in this study year, in the next Hebrew year"},
         {kFirstDay, Search("Lesson of 9 31."), DayOf(9, 29, 5768), "0x191F",

@@ -2,6 +2,7 @@
 // book: its layout under both bars and with gutters, keys, every scroll-bar code, taps in
 // both zone settings, and the scroll bar that exists only when Flags asks for it.
 #include <algorithm>
+#include <optional>
 
 #include "app_test_support.h"
 #include "fixture_book.h"
@@ -430,6 +431,84 @@ TEST_F(MainWindowTest, DialogsReachTheTopOfTheScreenInFullScreenMode) {
             EXPECT_GT(r.top, 0);
         }
         DestroyWindow(dialog);
+    }
+}
+
+}  // namespace
+}  // namespace velin::app::testing
+
+namespace velin::app::testing {
+namespace {
+
+// Index picks and bookmarks (ShowDayCode) on a book of both schedules: a code opens the day of
+// the current study year that carries it, else that day of the first following study year.
+class BothSchedulesTest : public MainWindowTest {
+  protected:
+    void SetUp() override {
+        MainWindowTest::SetUp();
+        const std::string path = TempDir("both") + "/both.vbk";
+        ASSERT_TRUE(WriteBookFromSource(path, BothSchedulesBookSource()));
+        std::string error;
+        auto book = BookFile::Load(path, &error);
+        ASSERT_TRUE(book) << error;
+        both_.emplace(std::move(*book));
+        SetRcDataSource(&*both_);
+    }
+    void TearDown() override {
+        MainWindowTest::TearDown();
+        SetRcDataSource(book_);
+    }
+    void GoTo(DayNumber day) {
+        ASSERT_EQ(ShowDay(window_, day), 0);
+        ASSERT_EQ(g_app.Day, day);
+    }
+    std::optional<BookFile> both_;
+};
+
+TEST_F(BothSchedulesTest, EveryCodeOfTheYearOpensItsDayFromBeforeAndAfterIt) {
+    Open("");
+    // 5784 has 13 months, 5785 12.
+    for (int32_t y : {5784, 5785}) {
+        SCOPED_TRACE(y);
+        const DayNumber first = HebrewToDayNumber(9, 19, y);
+        const DayNumber last = HebrewToDayNumber(9, 18, y + 1);
+        for (DayNumber day = first; day <= last; ++day) {
+            CalendarDate date;
+            DayNumberToHebrew(day, date);
+            const DayCode code = DayCodeOfDate(date.month, date.day, date.year);
+            for (DayNumber from : {day == first ? last : day - 1, day == last ? first : day + 1}) {
+                GoTo(from);
+                EXPECT_EQ(ShowDayCode(window_, code), 0) << std::hex << code;
+                EXPECT_EQ(g_app.Day, day) << std::hex << code << std::dec << " from " << from;
+                EXPECT_EQ(g_app.Lesson, code);
+            }
+        }
+    }
+}
+
+TEST_F(BothSchedulesTest, CodesTheCurrentYearDoesNotKeyAsItsOwn) {
+    Open("");
+    const struct {
+        CalendarDate from;
+        DayCode code;
+        CalendarDate opens;
+        const char* why;
+    } kCases[] = {
+        {{12, 1, 5785}, 0x0902, {9, 2, 5786}, "12 months: Kislev 2 closes the current study year"},
+        {{7, 1, 5785}, 0x1A01, {10, 1, 5784}, "13 months, from Tishri: Tevet earlier this year"},
+        {{7, 1, 5785}, 0x1913, {9, 19, 5784}, "13 months, from Tishri: the year's first day"},
+        {{12, 1, 5785}, 0x1913, {9, 19, 5787}, "a 13-month code seen from 12 months: 5787"},
+        {{10, 1, 5784},
+         0x191E,
+         {9, 30, 5787},
+         "day 30 of a 29-day Kislev: the next 13-month year whose Kislev has a 30th"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        GoTo(HebrewToDayNumber(c.from.month, c.from.day, c.from.year));
+        EXPECT_EQ(ShowDayCode(window_, c.code), 0);
+        EXPECT_EQ(g_app.date, c.opens);
+        EXPECT_EQ(g_app.Lesson, c.code);
     }
 }
 

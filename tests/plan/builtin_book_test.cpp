@@ -1,13 +1,17 @@
 // The built-in book as a program links it: the file image, its packs, every lesson of both
-// schedules and the table of contents of each that leads into them.
+// schedules and the table of contents of each that leads into them, and a lesson on every day
+// of two decades.
 #include "resources/builtin_book.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <sstream>
 #include <string>
 
 #include "book/book.h"
+#include "tools/day_text.h"
 
 namespace {
 
@@ -100,6 +104,29 @@ TEST_P(BuiltinBook, ContentsLeavesOpenLessonsOfTheirSchedule) {
         ++at;
     }
     EXPECT_GT(leaves, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// What `velin-book lesson DATE` prints, as the reader shows it: every day of two decades,
+// through study years of both kinds, has a lesson the reader accepts.
+TEST(BuiltinBookDays, EveryDayOfTwoDecadesHasALesson) {
+    if (BuiltinBookImage().empty()) GTEST_SKIP() << "this build has no built-in book";
+    const DayNumber first = GregorianToDayNumber(1, 1, 2026);
+    const DayNumber last = GregorianToDayNumber(12, 31, 2046);
+    int failures = 0;
+    for (DayNumber day = first; day <= last && failures < 5; ++day) {
+        CalendarDate date;
+        DayNumberToGregorian(day, date);
+        char iso[16];
+        snprintf(iso, sizeof iso, "%04d-%02d-%02d", date.year, date.month, date.day);
+        std::ostringstream out, err;
+        const int code = PrintLessonOfDay(iso, "", out, err);
+        EXPECT_EQ(code, kExitOk) << iso << ": " << err.str();
+        if (code != kExitOk) ++failures;
+    }
 }
 
 }  // namespace

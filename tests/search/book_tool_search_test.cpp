@@ -1,5 +1,5 @@
-// `velin-book search` on a small book of the leap schedule: every occurrence in study-year
-// order (19 Kislev first), overlapping ones included, with the date in the current study year,
+// `velin-book search` on a small book of the leap schedule: every occurrence in the current
+// study year, day by day from 19 Kislev, overlapping ones included, with the date of its day,
 // the offset and the text around it; Match Case; exit 2 when nothing is found.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -67,11 +67,15 @@ TEST_F(SearchCommand, ListsEveryOccurrenceInStudyYearOrder) {
     const ToolRun r = Tool({"search", "lesson of 9 3", "--book", TempPath("book.vbk")});
     EXPECT_EQ(r.code, kExitOk) << r.err;
     // Kislev 5768 has 29 days: the day-31 lesson is its 29th; the day-30 lesson belongs to
-    // no day of this study year and is placed in the next leap study year with a 30th.
+    // no day of this study year, so the walk of this year does not reach it.
     EXPECT_EQ(r.out,
-              "0x191E 9-30-5771 2 Lesson of 9 30.\n"
               "0x191F 9-29-5768 2 Lesson of 9 31.\n"
               "0x1903 9-3-5769 2 Lesson of 9 3.\n");
+    // 1 June 2007 lies in a 12-month study year, whose schedule this book lacks.
+    SetTodaySource([] { return CalendarDate{6, 1, 2007}; });
+    const ToolRun common = Tool({"search", "lesson of 9 3", "--book", TempPath("book.vbk")});
+    EXPECT_EQ(common.code, kExitNoLesson);
+    EXPECT_EQ(common.out, "");
 }
 
 TEST_F(SearchCommand, OverlappingOccurrencesAndMatchCase) {

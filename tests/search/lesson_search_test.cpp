@@ -1,8 +1,9 @@
-// Finding a text in a lesson, case-blind or exact, and the day on which a found lesson is shown.
+// Finding a text in a lesson, case-blind or exact, and the days of a study year the search walks.
 #include "search/lesson_search.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -88,61 +89,32 @@ TEST(SearchLessonText, StopsAtTheEndOfATruncatedLesson) {
     EXPECT_EQ(SearchLessonText(std::vector<uint8_t>{0, 'a'}, 0, "a", MatchCase::kYes), 0u);
 }
 
-TEST(ChooseHitDay, ShowsTheFoundLessonsDay) {
-    const struct {
-        DayCode found;
-        CalendarDate current;
-        DayNumber expected;
-    } kCases[] = {
-        {0x1A14, {10, 5, 5768}, 733039},  // later in the study year
-        {0x1A05, {1, 10, 5768}, 734118},  // Tevet seen from Nisan: 5769 and 5770 are common
-        {0x1203, {1, 10, 5768}, 733170}, {0x1105, {1, 10, 5768}, 733142},
-        {0x190A, {7, 20, 5769}, 733383}, {0x1A01, {7, 20, 5769}, 734114},
-    };
-    for (const auto& c : kCases) {
-        EXPECT_EQ(ChooseHitDay(c.found, c.current), c.expected) << std::hex << c.found;
+// The walk of Search Again: one study year's days from 19 Kislev to 18 Kislev, each keying a
+// code of that year's schedule once, wrapping from the last day to the first.
+TEST(StudyYearWalk, EachDayOfTheYearOnceWithItsOwnCode) {
+    for (int32_t y = 5780; y < 5800; ++y) {
+        const DayRange year = StudyYearDays(y);
+        CalendarDate first, last;
+        DayNumberToHebrew(year.first, first);
+        DayNumberToHebrew(year.last, last);
+        EXPECT_EQ(first, (CalendarDate{9, 19, y}));
+        EXPECT_EQ(last, (CalendarDate{9, 18, y + 1}));
+        std::set<DayCode> codes;
+        DayNumber day = year.first;
+        do {
+            const DayCode code = DayCodeOfDay(day);
+            EXPECT_EQ((code & kLeapScheduleFlag) != 0, IsHebrewLeapYear(y)) << day;
+            EXPECT_TRUE(codes.insert(code).second) << "code " << std::hex << code << " twice";
+            EXPECT_EQ(DayOfCodeInStudyYear(code, y), day) << std::hex << code;
+            day = NextDayInStudyYear(day, year);
+        } while (day != year.first && codes.size() < 400);
+        EXPECT_EQ(static_cast<DayNumber>(codes.size()), year.last - year.first + 1) << y;
     }
-}
-
-// Whatever the current day, the day chosen keys the found lesson, and lies in the current
-// study year when the found lesson comes later in it.
-TEST(ChooseHitDay, TheDayChosenAlwaysKeysTheFoundCode) {
-    const struct {
-        DayCode found;
-        CalendarDate current;
-        CalendarDate expected;
-    } kCases[] = {
-        // Tishri to 18 Kislev seen from 19 Kislev to Adar II: the next Hebrew year, in the same
-        // study year (the key comparison alone gave a day of the previous study year).
-        {0x1705, {10, 5, 5768}, {7, 5, 5769}},
-        {0x1812, {13, 1, 5768}, {8, 18, 5769}},
-        {0x1910, {9, 20, 5768}, {9, 16, 5769}},
-    };
-    for (const auto& c : kCases) {
-        const DayNumber n = ChooseHitDay(c.found, c.current);
-        CalendarDate got;
-        DayNumberToHebrew(n, got);
-        EXPECT_EQ(got, c.expected) << std::hex << c.found;
-        EXPECT_EQ(DayCodeOfDate(got.month, got.day, got.year), c.found) << std::hex << c.found;
-    }
-    // Every code of a leap study year, seen from a day of each month: the chosen day keys it.
-    for (int cm = 1; cm <= 13; ++cm) {
-        const CalendarDate current{cm, 10, 5768};
-        for (int m = 1; m <= 13; ++m) {
-            for (int d : {1, 18, 19, 29, 30, 31}) {
-                const DayCode code = static_cast<DayCode>(kLeapScheduleFlag | m << 8 | d);
-                if (d == 31 && m != 8 && m != 9) continue;  // only a short month keys day 31
-                // These months always have 29 days: no date keys their day 30.
-                if (d == 30 && (m == 2 || m == 4 || m == 6 || m == 10 || m == 13)) continue;
-                const DayNumber n = ChooseHitDay(code, current);
-                ASSERT_NE(n, 0) << std::hex << code;
-                CalendarDate got;
-                DayNumberToHebrew(n, got);
-                EXPECT_EQ(DayCodeOfDate(got.month, got.day, got.year), code)
-                    << std::hex << code << std::dec << " from month " << cm;
-            }
-        }
-    }
+    // At the calendar's edges the year is cut to the supported days, and the walk still wraps.
+    const DayRange lastYear = StudyYearDays(kMaxHebrewYear);
+    EXPECT_EQ(lastYear.last, kMaxDayNumber);
+    EXPECT_EQ(NextDayInStudyYear(kMaxDayNumber, lastYear), lastYear.first);
+    EXPECT_EQ(StudyYearDays(kMinHebrewYear - 1).first, kMinDayNumber);
 }
 
 }  // namespace
