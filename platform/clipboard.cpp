@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/base.h"
+#include "platform/internal.h"
 #include "platform/shell.h"
 
 namespace {
@@ -23,18 +24,13 @@ BlockHeader* HeaderOf(HLOCAL block) {
     return header;
 }
 
-struct Clipboard {
-    bool open = false;
-    bool fetched = false;   // the desktop's text was read during this opening
-    HLOCAL text = nullptr;  // owned
-    ClipboardHooks hooks{};
-} gClipboard;
+velin::platform::ClipboardRecord& Board() { return velin::platform::S().clipboard; }
 
-bool HasHooks() { return gClipboard.hooks.get != nullptr && gClipboard.hooks.set != nullptr; }
+bool HasHooks() { return Board().hooks.get != nullptr && Board().hooks.set != nullptr; }
 
 void DropText() {
-    LocalFree(gClipboard.text);
-    gClipboard.text = nullptr;
+    LocalFree(Board().text);
+    Board().text = nullptr;
 }
 
 // The UTF-16 text of a block, up to its first zero unit; a block without one ends at its size.
@@ -79,47 +75,47 @@ LPVOID LocalLock(HLOCAL block) { return block; }
 size_t LocalSize(HLOCAL block) { return block == nullptr ? 0 : HeaderOf(block)->size; }
 
 BOOL OpenClipboard(HWND) {
-    if (gClipboard.open) return FALSE;
-    gClipboard.open = true;
-    gClipboard.fetched = false;
+    if (Board().open) return FALSE;
+    Board().open = true;
+    Board().fetched = false;
     return TRUE;
 }
 
 BOOL CloseClipboard() {
-    if (!gClipboard.open) return FALSE;
-    gClipboard.open = false;
+    if (!Board().open) return FALSE;
+    Board().open = false;
     return TRUE;
 }
 
 BOOL EmptyClipboard() {
-    if (!gClipboard.open) return FALSE;
+    if (!Board().open) return FALSE;
     DropText();
-    if (HasHooks()) gClipboard.hooks.set(nullptr);
-    gClipboard.fetched = true;  // the desktop is empty now, as we are
+    if (HasHooks()) Board().hooks.set(nullptr);
+    Board().fetched = true;  // the desktop is empty now, as we are
     return TRUE;
 }
 
 HANDLE GetClipboardData(UINT format) {
-    if (!gClipboard.open || format != CF_UNICODETEXT) return nullptr;
-    if (HasHooks() && !gClipboard.fetched) {
+    if (!Board().open || format != CF_UNICODETEXT) return nullptr;
+    if (HasHooks() && !Board().fetched) {
         // Another program may have changed the desktop's clipboard since we last looked; read
         // it once per opening, so that a block handed out stays valid until the close.
-        gClipboard.fetched = true;
+        Board().fetched = true;
         DropText();
         std::string utf8;
-        if (gClipboard.hooks.get(&utf8)) gClipboard.text = MakeTextBlock(Utf8ToUtf16(utf8));
+        if (Board().hooks.get(&utf8)) Board().text = MakeTextBlock(Utf8ToUtf16(utf8));
     }
-    return gClipboard.text;
+    return Board().text;
 }
 
 HANDLE SetClipboardData(UINT format, HANDLE block) {
-    if (!gClipboard.open || format != CF_UNICODETEXT || block == nullptr) return nullptr;
-    if (block != gClipboard.text) DropText();
-    gClipboard.text = block;
-    gClipboard.fetched = true;
+    if (!Board().open || format != CF_UNICODETEXT || block == nullptr) return nullptr;
+    if (block != Board().text) DropText();
+    Board().text = block;
+    Board().fetched = true;
     if (HasHooks()) {
         std::string utf8 = Utf16ToUtf8(BlockText(block));
-        gClipboard.hooks.set(&utf8);
+        Board().hooks.set(&utf8);
     }
     return block;
 }
@@ -131,20 +127,20 @@ BOOL IsClipboardFormatAvailable(UINT format) {
 }
 
 bool PeekClipboardText(std::u16string* text) {
-    if (HasHooks() && !(gClipboard.open && gClipboard.fetched)) {
+    if (HasHooks() && !(Board().open && Board().fetched)) {
         std::string utf8;
-        if (!gClipboard.hooks.get(&utf8)) return false;
+        if (!Board().hooks.get(&utf8)) return false;
         *text = Utf8ToUtf16(utf8);
         return true;
     }
-    if (gClipboard.text == nullptr) return false;
-    *text = BlockText(gClipboard.text);
+    if (Board().text == nullptr) return false;
+    *text = BlockText(Board().text);
     return true;
 }
 
-void SetClipboardHooks(const ClipboardHooks& hooks) { gClipboard.hooks = hooks; }
+void SetClipboardHooks(const ClipboardHooks& hooks) { Board().hooks = hooks; }
 
 void ResetClipboard() {
     DropText();
-    gClipboard = Clipboard{};
+    Board() = velin::platform::ClipboardRecord{};
 }

@@ -366,7 +366,7 @@ void RegisterControlClasses() {
 }
 
 HFONT UiFont() {
-    static HFONT font = nullptr;
+    HFONT& font = S().gdi.uiFont;
     if (!font || !LookupFont(font)) {
         LOGFONTW lf{};
         font = CreateFontIndirectW(&lf);

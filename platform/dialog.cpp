@@ -16,6 +16,8 @@ constexpr char16_t kDialogClass[] = u"Dialog";
 constexpr int kTaskBarHeight = 26;
 constexpr int kMenuBarHeight = 26;
 
+}  // namespace
+
 struct DialogData {
     DLGPROC proc = nullptr;
     bool ended = false;
@@ -28,20 +30,16 @@ struct DialogData {
     bool ready = false;    // the procedure sees messages once the controls exist
 };
 
-std::unordered_map<HWND, std::shared_ptr<DialogData>>& Dialogs() {
-    static std::unordered_map<HWND, std::shared_ptr<DialogData>> map;
-    return map;
-}
+namespace {
+
+std::unordered_map<HWND, std::shared_ptr<DialogData>>& Dialogs() { return S().dialogs.dialogs; }
 
 DialogData* FindData(HWND hwnd) {
     auto it = Dialogs().find(hwnd);
     return it == Dialogs().end() ? nullptr : it->second.get();
 }
 
-ModalIdleHook& IdleHook() {
-    static ModalIdleHook hook;
-    return hook;
-}
+ModalIdleHook& IdleHook() { return S().settings.modalIdle; }
 
 int WorkTop() {
     const State& s = S();

@@ -40,9 +40,7 @@ bool ParseTemplates(std::string_view text, TemplateSet* out, std::string* error)
 // posted again for the outer loop, or no input can ever come).
 bool NextModalMessage(MSG* msg);
 
-// Tests drive modal loops through this: when set, it is called whenever a modal loop finds
-// its queue empty, instead of waiting for input. It returns false to abandon the loop.
-using ModalIdleHook = std::function<bool()>;
+// Sets the modal loops' idle hook (platform/internal.h).
 void SetModalIdleHook(ModalIdleHook hook);
 
 // ---- shared drawing and fonts

@@ -355,6 +355,7 @@ bool ParseTemplates(std::string_view text, TemplateSet* out, std::string* error)
 namespace {
 
 const TemplateSet& Templates() {
+    // Parsed once for the process: the text is built in and never changes.
     static const TemplateSet set = [] {
         TemplateSet s;
         std::string error;

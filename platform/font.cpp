@@ -18,9 +18,6 @@ namespace {
 // Without a size the handheld uses 13 pixel cells.
 constexpr int kDefaultCellHeight = 13;
 
-std::u16string g_defaultFace;
-bool g_defaultFaceSet = false;
-
 bool IsTestFace(std::u16string_view name) { return Lower(name) == Lower(kTestFaceName); }
 
 // "Velin Test": every glyph a box of the same advance, so that layout and pixel tests give
@@ -64,6 +61,8 @@ class BoxFont : public SizedFont {
     int advance_ = 1;
 };
 
+// The FreeType and fontconfig libraries are set up once for the process; the faces opened
+// from them may outlive a restart of the layer.
 FT_Library g_library = nullptr;
 bool g_fcReady = false;
 
@@ -174,12 +173,7 @@ class FreeTypeFont : public SizedFont {
     bool emboldened_ = false;
 };
 
-struct Match {
-    std::string file;
-    int index = 0;
-};
-
-bool FindFace(const std::string& family, bool bold, bool italic, Match* out) {
+bool FindFace(const std::string& family, bool bold, bool italic, FontMatch* out) {
     if (!Fontconfig()) return false;
     FcPattern* pat = FcPatternCreate();
     if (!pat) return false;
@@ -207,10 +201,7 @@ bool FindFace(const std::string& family, bool bold, bool italic, Match* out) {
 
 // Font creation happens once per style and size, but fontconfig matching is slow enough to
 // keep its answers.
-std::map<std::string, Match>& MatchCache() {
-    static std::map<std::string, Match> cache;
-    return cache;
-}
+std::map<std::string, FontMatch>& MatchCache() { return S().fonts.matches; }
 
 }  // namespace
 
@@ -245,16 +236,19 @@ int SizedFont::Advance(const char16_t* text, int count, int index) {
 }
 
 std::u16string DefaultFaceName() {
-    if (!g_defaultFaceSet) {
-        g_defaultFaceSet = true;
-        if (const char* env = std::getenv("VELIN_DEFAULT_FONT")) g_defaultFace = Utf8ToUtf16(env);
+    Settings& settings = S().settings;
+    if (!settings.defaultFaceSet) {
+        settings.defaultFaceSet = true;
+        if (const char* env = std::getenv("VELIN_DEFAULT_FONT")) {
+            settings.defaultFace = Utf8ToUtf16(env);
+        }
     }
-    return g_defaultFace;
+    return settings.defaultFace;
 }
 
 void SetDefaultFaceName(std::u16string_view face) {
-    g_defaultFaceSet = true;
-    g_defaultFace = face;
+    S().settings.defaultFaceSet = true;
+    S().settings.defaultFace = face;
 }
 
 std::unique_ptr<SizedFont> MakeSizedFont(const LOGFONTW& lf) {
@@ -267,7 +261,7 @@ std::unique_ptr<SizedFont> MakeSizedFont(const LOGFONTW& lf) {
         std::string family = name.empty() ? std::string("sans-serif") : Utf16ToUtf8(name);
         std::string key = family + (bold ? "|b" : "|r") + (lf.lfItalic ? "i" : "");
         auto it = MatchCache().find(key);
-        Match match;
+        FontMatch match;
         bool found = false;
         if (it != MatchCache().end()) {
             match = it->second;

@@ -30,8 +30,6 @@ void FillBrush(Dc* dc, const RECT& r, Brush* brush) {
     FillSolid(dc, r, brush->color);
 }
 
-Brush g_sysBrush;  // scratch for (HBRUSH)(COLOR_x + 1)
-
 std::unique_ptr<Dc> NewDc() {
     auto dc = std::make_unique<Dc>();
     dc->font = DefaultFont();
@@ -40,10 +38,7 @@ std::unique_ptr<Dc> NewDc() {
     return dc;
 }
 
-std::vector<std::unique_ptr<Dc>>& LooseDcs() {
-    static std::vector<std::unique_ptr<Dc>> dcs;  // memory and screen contexts
-    return dcs;
-}
+std::vector<std::unique_ptr<Dc>>& LooseDcs() { return S().gdi.looseDcs; }
 
 void Unselect(GdiObject* obj) {
     for (Dc* dc : S().dcs) {
@@ -94,6 +89,7 @@ using namespace velin::platform;
 // ---- objects ------------------------------------------------------------------------------------
 
 HGDIOBJ GetStockObject(int index) {
+    // Made once for the process: programs keep stock handles across a restart of the layer.
     static std::map<int, std::unique_ptr<GdiObject>> stock;
     auto it = stock.find(index);
     if (it != stock.end()) return it->second.get();
@@ -539,7 +535,7 @@ void velin::platform::FillSolid(Dc* dc, const RECT& r, COLORREF color) {
 
 int FillRect(HDC hdc, const RECT* rect, HBRUSH handle) {
     Dc* dc = LookupDc(hdc);
-    Brush* brush = LookupBrush(handle, &g_sysBrush);
+    Brush* brush = LookupBrush(handle, &S().gdi.sysBrush);
     if (!dc || !rect || !brush) return 0;
     FillBrush(dc, *rect, brush);
     return 1;

@@ -48,13 +48,7 @@ struct Reply {
     uint64_t hwnd;
 };
 
-int g_listen = -1;
-std::string g_path;  // the socket this program serves, removed when it stops
-
-// Proxies for windows of the other program, in both directions, so that the same remote
-// window always has the same handle here.
-std::map<uintptr_t, uint64_t> g_proxyToRemote;
-std::map<uint64_t, uintptr_t> g_remoteToProxy;
+InstanceRecord& Instance() { return S().instance; }
 
 uint64_t Fnv1a(const std::string& s) {
     uint64_t h = 1469598103934665603ull;
@@ -133,7 +127,7 @@ std::u16string NameOf(const char16_t* units) {
 
 // One request to the program serving the rendezvous; false when there is none.
 bool Ask(const Request& req, Reply* reply) {
-    if (g_listen >= 0) return false;  // this program is the one that serves
+    if (Instance().listen >= 0) return false;  // this program is the one that serves
     sockaddr_un addr;
     if (!FillAddress(SocketPath(), &addr)) return false;
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -147,12 +141,12 @@ bool Ask(const Request& req, Reply* reply) {
 
 HWND ProxyFor(uint64_t remote) {
     if (remote == 0) return nullptr;
-    auto it = g_remoteToProxy.find(remote);
-    if (it != g_remoteToProxy.end()) return reinterpret_cast<HWND>(it->second);
+    auto it = Instance().remoteToProxy.find(remote);
+    if (it != Instance().remoteToProxy.end()) return reinterpret_cast<HWND>(it->second);
     const uintptr_t proxy = S().nextHandle;
     S().nextHandle += 4;
-    g_proxyToRemote[proxy] = remote;
-    g_remoteToProxy[remote] = proxy;
+    Instance().proxyToRemote[proxy] = remote;
+    Instance().remoteToProxy[remote] = proxy;
     return reinterpret_cast<HWND>(proxy);
 }
 
@@ -241,7 +235,7 @@ void Serve(int fd) {
 }  // namespace
 
 void RendezvousStart() {
-    if (g_listen >= 0) return;
+    if (Instance().listen >= 0) return;
     const std::string path = SocketPath();
     sockaddr_un addr;
     if (!FillAddress(path, &addr)) return;
@@ -249,8 +243,8 @@ void RendezvousStart() {
         const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         if (fd < 0) return;
         if (bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && listen(fd, 8) == 0) {
-            g_listen = fd;
-            g_path = path;
+            Instance().listen = fd;
+            Instance().path = path;
             return;
         }
         const int err = errno;
@@ -267,22 +261,20 @@ void RendezvousStart() {
 }
 
 void RendezvousStop() {
-    if (g_listen >= 0) {
-        close(g_listen);
-        g_listen = -1;
-        unlink(g_path.c_str());
-        g_path.clear();
+    InstanceRecord& record = Instance();
+    if (record.listen >= 0) {
+        close(record.listen);
+        unlink(record.path.c_str());
     }
-    g_proxyToRemote.clear();
-    g_remoteToProxy.clear();
+    record = InstanceRecord{};
 }
 
-int RendezvousFd() { return g_listen; }
+int RendezvousFd() { return Instance().listen; }
 
 void RendezvousPoll() {
-    if (g_listen < 0) return;
+    if (Instance().listen < 0) return;
     for (int i = 0; i < 16; ++i) {
-        const int fd = accept4(g_listen, nullptr, nullptr, SOCK_CLOEXEC);
+        const int fd = accept4(Instance().listen, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) break;
         Serve(fd);
         close(fd);
@@ -290,7 +282,7 @@ void RendezvousPoll() {
 }
 
 bool IsRemoteHandle(HWND hwnd) {
-    return hwnd && g_proxyToRemote.count(reinterpret_cast<uintptr_t>(hwnd)) != 0;
+    return hwnd && Instance().proxyToRemote.count(reinterpret_cast<uintptr_t>(hwnd)) != 0;
 }
 
 HWND RemoteFindWindow(const std::u16string* cls, const std::u16string* title) {
@@ -305,7 +297,7 @@ HWND RemoteFindWindow(const std::u16string* cls, const std::u16string* title) {
 
 LRESULT RemoteSendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Request req = NewRequest(kSend);
-    req.hwnd = g_proxyToRemote[reinterpret_cast<uintptr_t>(hwnd)];
+    req.hwnd = Instance().proxyToRemote[reinterpret_cast<uintptr_t>(hwnd)];
     req.msg = msg;
     req.wParam = wParam;
     req.lParam = lParam;
@@ -316,7 +308,7 @@ LRESULT RemoteSendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 HWND RemoteParent(HWND hwnd) {
     Request req = NewRequest(kParent);
-    req.hwnd = g_proxyToRemote[reinterpret_cast<uintptr_t>(hwnd)];
+    req.hwnd = Instance().proxyToRemote[reinterpret_cast<uintptr_t>(hwnd)];
     Reply reply;
     if (!Ask(req, &reply)) return nullptr;
     return ProxyFor(reply.hwnd);
@@ -330,7 +322,7 @@ HWND RemoteForegroundWindow() {
 
 bool RemoteSetForeground(HWND hwnd) {
     Request req = NewRequest(kSetForeground);
-    req.hwnd = g_proxyToRemote[reinterpret_cast<uintptr_t>(hwnd)];
+    req.hwnd = Instance().proxyToRemote[reinterpret_cast<uintptr_t>(hwnd)];
     Reply reply;
     return Ask(req, &reply) && reply.ok;
 }

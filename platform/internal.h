@@ -5,14 +5,18 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/clipboard.h"
 #include "platform/font.h"
+#include "platform/shell.h"
 #include "platform/windows.h"
 
 namespace velin::platform {
@@ -188,6 +192,87 @@ struct InputEvent {
     bool textFollows = false;  // the backend sends the key's character itself (desktop text input)
 };
 
+// ---- the services' records ----------------------------------------------------------------------
+// Tests drive modal loops through this: when set, it is called whenever a modal loop finds
+// its queue empty, instead of waiting for input. It returns false to abandon the loop.
+using ModalIdleHook = std::function<bool()>;
+
+struct FixedDate {
+    int year, month, day;
+};
+
+// What the program sets before it starts the layer: the switches (--os-version, --date), the
+// default face and the hooks. StopPlatform keeps it: the program and its tests set it once and
+// then start and stop the layer under it.
+struct Settings {
+    DWORD osMajor = 5;
+    DWORD osMinor = 1;
+    std::optional<FixedDate> fixedDate;
+    std::u16string defaultFace;
+    bool defaultFaceSet = false;  // by SetDefaultFaceName, or read once from the environment
+    OpenUrlHook openUrl = nullptr;
+    BellHook bell = nullptr;
+    StateHook stateHook = nullptr;
+    std::map<std::string, PrintHook, std::less<>> printHooks;
+    bool messageBoxPrintHook = false;  // the message boxes have registered their topic
+    ModalIdleHook modalIdle;
+};
+
+// What the shell services recorded for scripts and tests to see.
+struct ShellRecord {
+    std::string lastAddress;  // the last address given to ShellExecuteEx, UTF-8
+    SipRecord sip{};
+};
+
+struct ClipboardRecord {
+    bool open = false;
+    bool fetched = false;   // the desktop's text was read during this opening
+    HLOCAL text = nullptr;  // owned: ResetClipboard frees it
+    ClipboardHooks hooks{};
+};
+
+struct DialogData;  // dialog.cpp
+struct BoxInfo;     // messagebox.cpp
+struct DialogRecords {
+    // Shared with the modal loop that runs the dialog, which may outlive its window.
+    std::unordered_map<HWND, std::shared_ptr<DialogData>> dialogs;
+    std::vector<BoxInfo*> openBoxes;  // the message boxes on screen, innermost last; not owned
+};
+
+struct Menu;  // menu.cpp
+struct MenuRecords {
+    // Every live menu, so that a handle can be checked; sub-menus are listed too.
+    std::map<const Menu*, std::shared_ptr<Menu>> live;
+};
+
+struct FontMatch {
+    std::string file;
+    int index = 0;
+};
+struct FontRecords {
+    // Fontconfig's answers by family and style: matching is slow enough to keep them.
+    std::map<std::string, FontMatch> matches;
+};
+
+// Memory and screen contexts, and the drawing objects the layer made for itself. Like every
+// drawing object they outlive StopPlatform: the program may hold their handles.
+struct GdiRecords {
+    std::vector<std::unique_ptr<Dc>> looseDcs;
+    Brush sysBrush;  // scratch for (HBRUSH)(COLOR_x + 1)
+    HFONT taskBarFont = nullptr;
+    HFONT uiFont = nullptr;
+};
+
+// The single-instance rendezvous.
+struct InstanceRecord {
+    int listen = -1;
+    std::string path;  // the socket this program serves, removed when it stops
+    // Proxies for windows of the other program, in both directions, so that the same remote
+    // window always has the same handle here.
+    std::map<uintptr_t, uint64_t> proxyToRemote;
+    std::map<uint64_t, uintptr_t> remoteToProxy;
+};
+
 struct State {
     Framebuffer screen;
     std::map<std::u16string, std::unique_ptr<WindowClass>> classes;  // key: lower-case name
@@ -222,6 +307,14 @@ struct State {
     HWND firstTopLevel = nullptr;
     bool inFront = false;  // this program holds the device's foreground
     bool started = false;
+    Settings settings;  // the only record StopPlatform keeps
+    ShellRecord shell;
+    ClipboardRecord clipboard;
+    DialogRecords dialogs;
+    MenuRecords menus;
+    FontRecords fonts;
+    GdiRecords gdi;
+    InstanceRecord instance;
 };
 State& S();
 

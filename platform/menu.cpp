@@ -1,16 +1,12 @@
 // Menus: menu records made from the resource text or by code, check marks, and the pop-up
 // that shows one over the screen and runs until an item is chosen or it is dismissed.
 #include <algorithm>
+#include <map>
 #include <memory>
-#include <set>
 
 #include "platform/dialog_internal.h"
 
 namespace velin::platform {
-
-namespace {
-
-struct Menu;
 
 struct MenuItem {
     UINT id = 0;
@@ -23,14 +19,14 @@ struct Menu {
     std::vector<MenuItem> items;
 };
 
-std::set<Menu*>& LiveMenus() {
-    static std::set<Menu*> menus;
-    return menus;
-}
+namespace {
+
+std::map<const Menu*, std::shared_ptr<Menu>>& LiveMenus() { return S().menus.live; }
 
 Menu* NewMenu() {
-    Menu* m = new Menu;
-    LiveMenus().insert(m);
+    auto owned = std::make_shared<Menu>();
+    Menu* m = owned.get();
+    LiveMenus()[m] = std::move(owned);
     return m;
 }
 
@@ -42,11 +38,11 @@ Menu* Lookup(HMENU h) {
 HMENU ToHandle(Menu* m) { return reinterpret_cast<HMENU>(m); }
 
 void FreeMenu(Menu* m) {
-    if (!LiveMenus().erase(m)) return;
+    auto owned = LiveMenus().extract(m);  // keeps m alive until its sub-menus are gone
+    if (owned.empty()) return;
     for (MenuItem& i : m->items) {
         if (i.sub) FreeMenu(i.sub);
     }
-    delete m;
 }
 
 Menu* Build(const std::vector<MenuTemplateItem>& items) {

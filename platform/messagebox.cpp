@@ -17,6 +17,8 @@ constexpr int kMargin = 8;
 constexpr int kIconSize = 32;
 constexpr int kButtonGap = 6;
 
+}  // namespace
+
 struct BoxButton {
     int id;
     const char16_t* label;
@@ -30,11 +32,10 @@ struct BoxInfo {
     HWND hwnd = nullptr;
 };
 
+namespace {
+
 // The boxes on screen, innermost last.
-std::vector<BoxInfo*>& OpenBoxes() {
-    static std::vector<BoxInfo*> boxes;
-    return boxes;
-}
+std::vector<BoxInfo*>& OpenBoxes() { return S().dialogs.openBoxes; }
 
 std::vector<BoxButton> ButtonsFor(UINT type) {
     switch (type & MB_TYPEMASK) {
@@ -255,7 +256,7 @@ std::string PrintMessageBoxText() {
 using namespace velin::platform;
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
-    static bool hooked = false;
+    bool& hooked = S().settings.messageBoxPrintHook;
     if (!hooked) {
         SetPrintHook("messagebox", PrintHookEntry);
         hooked = true;
@@ -275,6 +276,8 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     OpenBoxes().push_back(&box);
     const INT_PTR r =
         DialogBoxIndirectParamW(nullptr, &t, owner, BoxProc, reinterpret_cast<LPARAM>(&box));
-    OpenBoxes().erase(std::find(OpenBoxes().begin(), OpenBoxes().end(), &box));
+    // A restart of the layer while the box ran has already forgotten it.
+    auto& open = OpenBoxes();
+    if (auto it = std::find(open.begin(), open.end(), &box); it != open.end()) open.erase(it);
     return static_cast<int>(r);
 }

@@ -131,6 +131,12 @@ void StopPlatform() {
     s.script.reset();
     s.backend.reset();
     RendezvousStop();
+    ResetClipboard();  // frees the text block it owns
+    s.shell = ShellRecord{};
+    s.dialogs = DialogRecords{};
+    s.menus = MenuRecords{};
+    s.fonts = FontRecords{};
+    // s.settings and s.gdi stay (see their records).
     s.inFront = false;
     s.started = false;
 }

@@ -351,6 +351,8 @@ struct Store {
     RegistryWriteFault fault = RegistryWriteFault::kNone;
 };
 
+// The settings outlive the layer: the program reads them before it starts the layer and
+// writes them after it stops, so the store stays outside the layer's state.
 Store& TheStore() {
     static Store store;
     return store;

@@ -17,12 +17,7 @@ namespace velin::platform {
 
 namespace {
 
-StateHook g_stateHook = nullptr;
-
-std::map<std::string, PrintHook, std::less<>>& PrintHooks() {
-    static std::map<std::string, PrintHook, std::less<>> hooks;
-    return hooks;
-}
+std::map<std::string, PrintHook, std::less<>>& PrintHooks() { return S().settings.printHooks; }
 
 std::string Escaped(std::string_view text, bool crlf) {
     std::string out;
@@ -44,7 +39,7 @@ HWND MainWindow() { return ProgramMainWindow(); }
 
 }  // namespace
 
-void SetStateHook(StateHook hook) { g_stateHook = hook; }
+void SetStateHook(StateHook hook) { S().settings.stateHook = hook; }
 
 void SetScriptMainWindow(HWND hwnd) { S().scriptMainWindow = hwnd; }
 
@@ -199,8 +194,8 @@ void ScriptRunner::Run(const ScriptCommand& c) {
             std::string out;
             if (c.text == "state") {
                 out = "state";
-                if (g_stateHook) {
-                    const std::string body = g_stateHook();
+                if (const StateHook stateHook = S().settings.stateHook) {
+                    const std::string body = stateHook();
                     if (!body.empty()) out += " " + body;
                 }
             } else if (c.text == "windows") {

@@ -7,21 +7,15 @@
 #include <optional>
 
 #include "calendar/hebrew_date.h"
+#include "platform/internal.h"
 
 namespace {
 
-OpenUrlHook gOpenUrl = nullptr;
-std::string gLastAddress;
-SipRecord gSip{};
-DWORD gMajor = 5;
-DWORD gMinor = 1;
-struct FixedDate {
-    int year, month, day;
-};
-std::optional<FixedDate> gFixedDate;
-BellHook gBell = nullptr;
-// The instance handle only has to be unique and not null.
-char gInstanceTag;
+using velin::platform::S;
+
+// The instance handle only has to be unique and not null, so it is this variable's address;
+// it stays outside the platform's state, which a restart replaces.
+char g_instanceTag;
 
 bool IsWebAddress(std::string_view url) {
     size_t colon = url.find(':');
@@ -52,31 +46,35 @@ BOOL ShellExecuteEx(SHELLEXECUTEINFO* info) {
     if (info->lpVerb != nullptr &&
         !EqualsIgnoreAsciiCase(std::u16string_view(info->lpVerb), u"open"))
         return FALSE;
-    gLastAddress = Utf16ToUtf8(info->lpFile);
-    bool opened = IsWebAddress(gLastAddress) && (gOpenUrl == nullptr || gOpenUrl(gLastAddress));
+    std::string& address = S().shell.lastAddress;
+    address = Utf16ToUtf8(info->lpFile);
+    const OpenUrlHook openUrl = S().settings.openUrl;
+    bool opened = IsWebAddress(address) && (openUrl == nullptr || openUrl(address));
     info->hInstApp = reinterpret_cast<HINSTANCE>(opened ? 33 : SE_ERR_NOASSOC);
     return opened ? TRUE : FALSE;
 }
 
-void SetOpenUrlHook(OpenUrlHook hook) { gOpenUrl = hook; }
-const std::string& LastOpenedAddress() { return gLastAddress; }
+void SetOpenUrlHook(OpenUrlHook hook) { S().settings.openUrl = hook; }
+const std::string& LastOpenedAddress() { return S().shell.lastAddress; }
 
 BOOL SHSipPreference(HWND hwnd, SIPSTATE state) {
     if (state < SIP_UP || state > SIP_INPUTDIALOG) return FALSE;
-    ++gSip.preferenceCalls;
-    gSip.preferenceWindow = hwnd;
-    gSip.preference = state;
+    SipRecord& sip = S().shell.sip;
+    ++sip.preferenceCalls;
+    sip.preferenceWindow = hwnd;
+    sip.preference = state;
     return TRUE;
 }
 
 BOOL SipShowIM(DWORD flags) {
-    ++gSip.showCalls;
-    gSip.showFlags = flags;
+    SipRecord& sip = S().shell.sip;
+    ++sip.showCalls;
+    sip.showFlags = flags;
     return TRUE;
 }
 
-const SipRecord& SipCalls() { return gSip; }
-void ResetSipCalls() { gSip = SipRecord{}; }
+const SipRecord& SipCalls() { return S().shell.sip; }
+void ResetSipCalls() { S().shell.sip = SipRecord{}; }
 
 BOOL SHHandleWMSettingChange(HWND, WPARAM, LPARAM, SHACTIVATEINFO* info) {
     return info != nullptr && info->cbSize == sizeof(SHACTIVATEINFO) ? TRUE : FALSE;
@@ -84,8 +82,8 @@ BOOL SHHandleWMSettingChange(HWND, WPARAM, LPARAM, SHACTIVATEINFO* info) {
 
 BOOL GetVersionExW(OSVERSIONINFOW* info) {
     if (info == nullptr || info->dwOSVersionInfoSize != sizeof(OSVERSIONINFOW)) return FALSE;
-    info->dwMajorVersion = gMajor;
-    info->dwMinorVersion = gMinor;
+    info->dwMajorVersion = S().settings.osMajor;
+    info->dwMinorVersion = S().settings.osMinor;
     info->dwBuildNumber = 0;
     info->dwPlatformId = VER_PLATFORM_WIN32_CE;
     info->szCSDVersion[0] = 0;
@@ -99,14 +97,14 @@ bool SetOsVersion(std::string_view text) {
         !ParseNumber(text.substr(dot + 1), &minor) || major > 0xFFFF || minor > 0xFFFF) {
         return false;
     }
-    gMajor = static_cast<DWORD>(major);
-    gMinor = static_cast<DWORD>(minor);
+    S().settings.osMajor = static_cast<DWORD>(major);
+    S().settings.osMinor = static_cast<DWORD>(minor);
     return true;
 }
 
 HINSTANCE GetModuleHandleW(LPCWSTR moduleName) {
     if (moduleName != nullptr) return nullptr;
-    return reinterpret_cast<HINSTANCE>(&gInstanceTag);
+    return reinterpret_cast<HINSTANCE>(&g_instanceTag);
 }
 
 DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
@@ -135,8 +133,8 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR buffer, DWORD size) {
 
 void GetLocalTime(SYSTEMTIME* time) {
     if (time == nullptr) return;
-    if (gFixedDate) {
-        const FixedDate& d = *gFixedDate;
+    if (const auto& fixed = S().settings.fixedDate) {
+        const velin::platform::FixedDate& d = *fixed;
         *time = SYSTEMTIME{static_cast<WORD>(d.year),
                            static_cast<WORD>(d.month),
                            static_cast<WORD>(GregorianToDayNumber(d.month, d.day, d.year) % 7),
@@ -167,15 +165,15 @@ bool SetFixedDate(std::string_view text) {
         day > kGregorianMonthDays[IsGregorianLeapYear(year) ? 1 : 0][month]) {
         return false;
     }
-    gFixedDate = FixedDate{year, month, day};
+    S().settings.fixedDate = velin::platform::FixedDate{year, month, day};
     return true;
 }
 
-void ClearFixedDate() { gFixedDate.reset(); }
+void ClearFixedDate() { S().settings.fixedDate.reset(); }
 
-void SetBellHook(BellHook hook) { gBell = hook; }
+void SetBellHook(BellHook hook) { S().settings.bell = hook; }
 
 BOOL MessageBeep(UINT type) {
-    if (gBell != nullptr) gBell(type);
+    if (const BellHook bell = S().settings.bell) bell(type);
     return TRUE;
 }

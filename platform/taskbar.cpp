@@ -10,7 +10,7 @@
 namespace velin::platform {
 
 HFONT TaskBarFont() {
-    static HFONT font = nullptr;
+    HFONT& font = S().gdi.taskBarFont;
     if (!font || !LookupFont(font)) {
         LOGFONTW lf{};
         lf.lfHeight = 14;

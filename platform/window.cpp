@@ -214,6 +214,7 @@ using namespace velin::platform;
 // ---- classes ------------------------------------------------------------------------------------
 
 ATOM RegisterClassW(const WNDCLASSW* wc) {
+    // Atoms are never reused, not even across a restart of the layer.
     static ATOM next = 0xC000;
     if (!wc || !wc->lpszClassName || !wc->lpfnWndProc) return 0;
     const std::u16string key = Lower(FromW(wc->lpszClassName));

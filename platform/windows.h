@@ -178,7 +178,10 @@ enum class StartStatus { kOk, kNoDisplay, kBadScript };
 // display. A script, if any, is read and checked here; a bad line is reported on standard
 // error with its line number and gives kBadScript.
 StartStatus StartPlatform(const PlatformOptions& options);
-// Destroys every window left, closes the backend and the single-instance rendezvous.
+// Destroys every window left, closes the backend and the single-instance rendezvous, and
+// forgets what the run left behind: the clipboard, menus, dialogs, the recorded shell calls.
+// What the program set before starting (the OS version, the fixed date, the default face and
+// the hooks) stays, and so do drawing objects, whose handles the program may hold.
 void StopPlatform();
 
 // The program's answer to the script command `print state`: the text after "state ".

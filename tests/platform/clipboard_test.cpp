@@ -37,21 +37,21 @@ std::optional<std::u16string> Get() {
 }
 
 // The desktop's clipboard, as the desktop backend would reach it.
-std::optional<std::string> gDesktop;
+std::optional<std::string> g_desktop;
 bool DesktopGet(std::string* utf8) {
-    if (!gDesktop) return false;
-    *utf8 = *gDesktop;
+    if (!g_desktop) return false;
+    *utf8 = *g_desktop;
     return true;
 }
 void DesktopSet(const std::string* utf8) {
-    gDesktop = utf8 ? std::optional<std::string>(*utf8) : std::nullopt;
+    g_desktop = utf8 ? std::optional<std::string>(*utf8) : std::nullopt;
 }
 
 class ClipboardTest : public ::testing::TestWithParam<bool> {
   protected:
     void SetUp() override {
         ResetClipboard();
-        gDesktop.reset();
+        g_desktop.reset();
         if (GetParam()) SetClipboardHooks({DesktopGet, DesktopSet});
     }
     void TearDown() override { ResetClipboard(); }
@@ -69,7 +69,7 @@ TEST_P(ClipboardTest, TextRoundTrips) {
     EXPECT_EQ(peeked, kText);
     EXPECT_TRUE(IsClipboardFormatAvailable(CF_UNICODETEXT));
     if (GetParam()) {
-        EXPECT_EQ(gDesktop, "abc \xC3\x95\xC3\xA9\r\n\xF0\x9F\x98\x80");
+        EXPECT_EQ(g_desktop, "abc \xC3\x95\xC3\xA9\r\n\xF0\x9F\x98\x80");
     }
 
     // Emptying leaves nothing, here and on the desktop.
@@ -113,13 +113,13 @@ INSTANTIATE_TEST_SUITE_P(HeadlessAndDesktop, ClipboardTest, ::testing::Bool(),
 TEST(ClipboardDesktopTest, TextThatAnotherProgramCopiedIsRead) {
     ResetClipboard();
     SetClipboardHooks({DesktopGet, DesktopSet});
-    gDesktop = "caf\xC3\xA9 \xFF";  // a stray byte that is not UTF-8
+    g_desktop = "caf\xC3\xA9 \xFF";  // a stray byte that is not UTF-8
     std::optional<std::u16string> text = Get();
     EXPECT_EQ(text, u"caf\u00E9 \uFFFD");
     // A block handed out stays valid until the clipboard is closed.
     ASSERT_TRUE(OpenClipboard(nullptr));
     HANDLE first = GetClipboardData(CF_UNICODETEXT);
-    gDesktop = "changed";
+    g_desktop = "changed";
     EXPECT_EQ(GetClipboardData(CF_UNICODETEXT), first);
     CloseClipboard();
     EXPECT_EQ(Get(), u"changed");

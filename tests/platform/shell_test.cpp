@@ -8,9 +8,9 @@
 
 namespace {
 
-std::vector<std::string> gOpened;
+std::vector<std::string> g_opened;
 bool RecordUrl(const std::string& url) {
-    gOpened.push_back(url);
+    g_opened.push_back(url);
     return true;
 }
 
@@ -31,7 +31,7 @@ TEST(ShellTest, OpenHandsWebAddressesToTheBrowserAndRecordsEveryOne) {
     };
     SetOpenUrlHook(RecordUrl);
     for (const auto& c : kCases) {
-        gOpened.clear();
+        g_opened.clear();
         SHELLEXECUTEINFO info{};
         info.cbSize = sizeof info;
         info.fMask = SEE_MASK_FLAG_NO_UI;
@@ -40,7 +40,7 @@ TEST(ShellTest, OpenHandsWebAddressesToTheBrowserAndRecordsEveryOne) {
         std::string url = Utf16ToUtf8(c.file);
         SCOPED_TRACE(url);
         EXPECT_EQ(ShellExecuteEx(&info), c.opened ? TRUE : FALSE);
-        EXPECT_EQ(gOpened, c.opened ? std::vector<std::string>{url} : std::vector<std::string>{});
+        EXPECT_EQ(g_opened, c.opened ? std::vector<std::string>{url} : std::vector<std::string>{});
         if (c.verb == nullptr || Utf16ToUtf8(c.verb) != "Edit") {
             EXPECT_EQ(LastOpenedAddress(), url);
         }
@@ -161,13 +161,13 @@ TEST(ShellTest, FixedDatesAndTheirWeekdays) {
     EXPECT_LE(now.wDayOfWeek, 6);
 }
 
-int gBeeps = 0;
+int g_beeps = 0;
 TEST(ShellTest, MessageBeepRingsTheBellWhenThereIsOne) {
     EXPECT_TRUE(MessageBeep(0));
-    SetBellHook([](UINT) { ++gBeeps; });
+    SetBellHook([](UINT) { ++g_beeps; });
     EXPECT_TRUE(MessageBeep(0x10));
     SetBellHook(nullptr);
-    EXPECT_EQ(gBeeps, 1);
+    EXPECT_EQ(g_beeps, 1);
 }
 
 }  // namespace

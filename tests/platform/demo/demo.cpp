@@ -190,7 +190,7 @@ constexpr int kNameLimit = 12;
 
 struct ControlsDialog {
     int taps = 0;
-} gControls;
+} g_controls;
 
 DLGTEMPLATE ControlsTemplate() {
     DLGTEMPLATE t;
@@ -258,7 +258,7 @@ void DrawTaps(const DRAWITEMSTRUCT& item) {
     }
     SelectObject(item.hDC, oldPen);
     SelectObject(item.hDC, oldBrush);
-    const std::u16string text = u"Taps " + Utf8ToUtf16(std::to_string(gControls.taps));
+    const std::u16string text = u"Taps " + Utf8ToUtf16(std::to_string(g_controls.taps));
     SetBkMode(item.hDC, TRANSPARENT);
     SetTextColor(item.hDC, down ? RGB(255, 255, 255) : RGB(0, 0, 0));
     RECT r = item.rcItem;
@@ -270,7 +270,7 @@ void DrawTaps(const DRAWITEMSTRUCT& item) {
 INT_PTR ControlsProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_INITDIALOG: {
-            gControls = ControlsDialog{};
+            g_controls = ControlsDialog{};
             // Mixed case, so the sorted list shows the case-insensitive order; more names than
             // the list shows, so it scrolls.
             for (const char16_t* name : {u"kislev", u"Adar", u"nisan", u"Elul", u"Tevet", u"av",
@@ -309,7 +309,7 @@ INT_PTR ControlsProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
                     return TRUE;
                 case kIdTaps:
                     if (HIWORD(wParam) == BN_CLICKED) {
-                        ++gControls.taps;
+                        ++g_controls.taps;
                         InvalidateRect(GetDlgItem(dialog, kIdTaps), nullptr, FALSE);
                     }
                     return TRUE;
@@ -321,7 +321,7 @@ INT_PTR ControlsProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
                     line += " picked=" + velin::platform::QuoteScriptValue(
                                              Utf16ToUtf8(ItemText(dialog, kIdPicked)));
                     line += " keep=" + std::to_string(IsDlgButtonChecked(dialog, kIdKeep));
-                    line += " taps=" + std::to_string(gControls.taps);
+                    line += " taps=" + std::to_string(g_controls.taps);
                     // The notes' line breaks are written as \r and \n, so the answer stays one
                     // line.
                     const std::string notes =
