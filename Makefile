@@ -8,10 +8,15 @@ BUILD    := build/$(PRESET)
 PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev pkg-config \
             libgtest-dev libgmock-dev libbenchmark-dev bible-kjv-text \
             libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev libx11-dev \
-            fonts-dejavu-core xvfb clang-format
+            fonts-dejavu-core xvfb clang-format \
+            desktop-file-utils appstream librsvg2-bin man-db dpkg-dev file python3-icalendar
 FUZZ_SECONDS ?= 20
 
-.PHONY: all deps build run test bench fuzz-smoke install format format-check clean
+# `make install` puts the programs and their desktop files under PREFIX: /usr/local for root,
+# ~/.local (where the desktop looks for a user's own programs) for anyone else.
+PREFIX   ?= $(if $(filter 0,$(shell id -u)),/usr/local,$(HOME)/.local)
+
+.PHONY: all deps build run test bench fuzz-smoke install deb format format-check clean
 
 all: build
 
@@ -59,7 +64,11 @@ fuzz-smoke: deps
 	done
 
 install: build
-	cmake --install $(BUILD)
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
+
+# The Debian package (velin_VERSION_ARCH.deb in the build folder), from the build just made.
+deb: build
+	cd $(BUILD) && cpack -G DEB
 
 # Every C++ file the repository tracks, in the style of .clang-format (Debian's clang-format 14).
 FORMATTED = git ls-files -z '*.cpp' '*.h' '*.c'

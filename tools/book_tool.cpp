@@ -12,6 +12,7 @@
 #include "search/lesson_search.h"
 #include "textview/lesson_text.h"
 #include "tools/booksource.h"
+#include "tools/plan_export.h"
 
 namespace {
 
@@ -25,9 +26,10 @@ constexpr const char* kUsage =
     "  lesson DATE|today             the caption and the lesson of a date (YYYY-MM-DD)\n"
     "  dates                         convert ISO dates read from standard input\n"
     "  search TEXT [--case]          every occurrence of TEXT, in study-year order\n"
+    "  plan [YEAR] --ics FILE        the reading plan as a calendar file (or --csv)\n"
     "\n"
     "--book FILE names the book to read (default: the built-in book).\n"
-    "velin-book COMMAND --help describes a command.\n";
+    "velin-book COMMAND --help describes a command; velin-book --version prints the version.\n";
 
 constexpr const char* kBuildHelp =
     "usage: velin-book build SOURCE... -o BOOK.vbk\n"
@@ -732,8 +734,8 @@ int RunBookTool(const std::vector<std::string>& argsIn, std::istream& in, std::o
     for (size_t i = 0; i < argsIn.size(); ++i) {
         if (argsIn[i] == "--book") {
             if (i + 1 >= argsIn.size() || argsIn[i + 1].empty()) {
-                err << "velin-book: --book needs a file name\n";
-                return kExitFault;
+                err << "velin-book: --book needs a file name\n" << kUsage;
+                return kExitUsage;
             }
             bookPath = argsIn[++i];
         } else {
@@ -741,13 +743,17 @@ int RunBookTool(const std::vector<std::string>& argsIn, std::istream& in, std::o
         }
     }
     if (args.empty()) {
-        err << kUsage;
-        return kExitFault;
+        err << "velin-book: a command is missing\n" << kUsage;
+        return kExitUsage;
     }
     const std::string command = args.front();
     args.erase(args.begin());
     if (command == "--help" || command == "-h" || command == "help") {
         out << kUsage;
+        return kExitOk;
+    }
+    if (command == "--version") {
+        out << "velin-book " << kVelinVersionText << "\n";
         return kExitOk;
     }
     struct Help {
@@ -756,14 +762,17 @@ int RunBookTool(const std::vector<std::string>& argsIn, std::istream& in, std::o
     };
     static const Help kHelps[] = {{"build", kBuildHelp}, {"check", kCheckHelp},
                                   {"dump", kDumpHelp},   {"lesson", kLessonHelp},
-                                  {"dates", kDatesHelp}, {"search", kSearchHelp}};
+                                  {"dates", kDatesHelp}, {"search", kSearchHelp},
+                                  {"plan", kPlanHelp}};
     const char* help = nullptr;
     for (const Help& h : kHelps) {
         if (command == h.command) help = h.text;
     }
     if (!help) {
-        err << "velin-book: unknown command '" << command << "'\n" << kUsage;
-        return kExitFault;
+        err << "velin-book: unknown " << (command[0] == '-' ? "option '" : "command '") << command
+            << "'\n"
+            << kUsage;
+        return kExitUsage;
     }
     if (WantsHelp(args)) {
         out << help;
@@ -780,6 +789,7 @@ int RunBookTool(const std::vector<std::string>& argsIn, std::istream& in, std::o
     }
     if (command == "lesson") return Lesson(args, bookPath, out, err);
     if (command == "search") return Search(args, bookPath, out, err);
+    if (command == "plan") return RunPlanExport(args, bookPath, out, err);
 
     // check and dump read a whole book: the one named, or the built-in one.
     if (args.size() > 1 || (args.size() == 1 && !bookPath.empty())) {

@@ -73,22 +73,22 @@ std::string DateLine(const CalendarDate& date) {
 }
 
 int PrintLessonOfDay(const std::string& dateText, const std::string& bookPath, std::ostream& out,
-                     std::ostream& err) {
+                     std::ostream& err, const std::string& program) {
     CalendarDate date;
     if (dateText == "today") {
         date = TodayDate();
     } else if (!ParseIsoDate(dateText, &date)) {
-        err << "velin-book lesson: '" << dateText
+        err << program << ": '" << dateText
             << "' is not a date YYYY-MM-DD of the years 1 to 9999 (or 'today')\n";
         return kExitFault;
     }
     if (date.year < kMinGregorianYear || date.year > kMaxGregorianYear) {
-        err << "velin-book lesson: today's date lies outside the years 1 to 9999\n";
+        err << program << ": today's date lies outside the years 1 to 9999\n";
         return kExitFault;
     }
     std::string error;
     if (!InstallBook(bookPath, &error)) {
-        err << "velin-book: " << error << "\n";
+        err << program << ": " << error << "\n";
         return kExitFault;
     }
     DateFacts facts = FactsOf(date);
@@ -99,17 +99,19 @@ int PrintLessonOfDay(const std::string& dateText, const std::string& bookPath, s
     if (!lesson) {
         // No pack for the day's month: the book lacks that schedule altogether.
         if (!(facts.code & kLeapScheduleFlag) && reason == kReasonNoResource) {
-            err << IsoText(date) << ": the study year of this day has 12 months, and the book "
+            err << program << ": " << IsoText(date)
+                << ": the study year of this day has 12 months, and the book "
                 << "has no lesson for it (" << Hex(facts.code, 4) << ")\n";
         } else {
-            err << IsoText(date) << ": the book has no lesson for this day (" << Hex(facts.code, 4)
-                << ", reason " << reason << ")\n";
+            err << program << ": " << IsoText(date) << ": the book has no lesson for this day ("
+                << Hex(facts.code, 4) << ", reason " << reason << ")\n";
         }
         return kExitNoLesson;
     }
     std::span<const uint8_t> bytes(lesson.get(), length);
     if (!LessonIsAcceptable(bytes)) {
-        err << IsoText(date) << ": the lesson of this day is damaged (the reader refuses it)\n";
+        err << program << ": " << IsoText(date)
+            << ": the lesson of this day is damaged (the reader refuses it)\n";
         return kExitFault;
     }
     out << Utf16ToUtf8(ExportText(bytes), LineEnds::kLf);

@@ -10,10 +10,16 @@
 
 #include "calendar/hebrew_date.h"
 
+// The version the programs print (the reader's kVersionText is the same).
+constexpr const char* kVelinVersionText = "1.84a";
+
 // Exit codes. kExitNoLesson: the date is valid but its day has no lesson in the book.
 constexpr int kExitOk = 0;
 constexpr int kExitFault = 1;
 constexpr int kExitNoLesson = 2;
+// A wrong command line (an unknown option, a missing argument) also exits 2, after a one-line
+// error and the usage on standard error.
+constexpr int kExitUsage = 2;
 
 // "YYYY-MM-DD" with a year 1 to 9999 and a day that exists in its month.
 bool ParseIsoDate(const std::string& text, CalendarDate* date);
@@ -27,6 +33,6 @@ std::string DateLine(const CalendarDate& date);
 // (the built-in book when empty), which it installs. Returns kExitOk, kExitNoLesson when that
 // day has no lesson (or its chunk is missing or does not expand), kExitFault for a bad date,
 // a book that cannot be read, or a lesson the reader would refuse; each with a message on
-// `err`.
+// `err` that starts with `program`, the name of the program that reports it.
 int PrintLessonOfDay(const std::string& dateText, const std::string& bookPath, std::ostream& out,
-                     std::ostream& err);
+                     std::ostream& err, const std::string& program = "velin-book");

@@ -112,8 +112,8 @@ TEST_F(ReaderTest, APinnedDaySurvivesARestartAndTodayOverridesIt) {
     EXPECT_EQ(Field(run.out, "Day"), "733009");
     EXPECT_EQ(Field(run.out, "Flags"), "0xD1140040");
     // Today was chosen, so the next start on a later date shows that date's lesson.
-    run = RunReader(dir_, "2007-11-30", "print state\n", "/today extra");
-    EXPECT_EQ(Field(run.out, "Day"), "733010") << "only the whole command line /today counts";
+    run = RunReader(dir_, "2007-11-30", "print state\n");
+    EXPECT_EQ(Field(run.out, "Day"), "733010");
 }
 
 TEST_F(ReaderTest, TheReadingPositionIsRestored) {
@@ -306,20 +306,38 @@ TEST_F(ReaderTest, WithoutADisplayTheLessonIsPrinted) {
 }
 
 TEST_F(ReaderTest, CommandLineFaults) {
+    // A wrong command line is refused with one line naming the program, then the usage.
     const struct {
         const char* args;
         int exitCode;
     } kCases[] = {
         {"--version", 0},
+        {"--help", 0},
         {"--date 2007-02-30", 2},
         {"--os-version five", 2},
         {"--wobble", 2},
-        {"--book /nonexistent.vbk --headless", 1},
+        {"-v", 2},
+        {"foo", 2},
+        {"/today extra", 2},
+        {"--book", 2},
+        {"--scale", 2},
+        {"--headless", 2},
+        {"--book /nonexistent.vbk --headless --script /dev/null", 1},
     };
     for (const auto& c : kCases) {
-        const std::string cmd = std::string(VELIN_READER_PATH) + " " + c.args + " >/dev/null 2>&1";
-        const int status = std::system(cmd.c_str());
+        const std::string cmd = std::string(VELIN_READER_PATH) + " " + c.args + " 2>&1";
+        FILE* p = popen(cmd.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string out;
+        char buf[4096];
+        size_t got;
+        while ((got = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, got);
+        const int status = pclose(p);
         EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exitCode) << c.args;
+        if (c.exitCode == 2) {
+            EXPECT_EQ(out.rfind("velin: ", 0), 0u) << c.args << "\n" << out;
+            EXPECT_NE(out.find("\nusage: velin "), std::string::npos) << c.args << "\n" << out;
+        }
     }
 }
 
