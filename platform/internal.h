@@ -268,6 +268,7 @@ std::u16string FromW(LPCWSTR s);
 void InstallStopSignals();
 int StopWakeFd();  // -1 when there is none
 void RequestStop();
+bool StopPending();      // whether an end was asked for and not yet taken
 bool TakeStopRequest();  // whether an end was asked for since the last call
 int RunProgramIdleHook(bool ending);
 

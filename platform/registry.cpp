@@ -344,8 +344,8 @@ struct Store {
     std::string path;
     bool pathSet = false;
     bool loaded = false;
-    bool loadFailed = false;  // the file exists but could not be read: never write over it
-    bool dirty = false;       // memory differs from the file
+    bool loadFailed = false;       // the file exists but could not be read: never write over it
+    bool dirty = false;            // memory differs from the file
     bool failureReported = false;  // a failed write was reported; the next success clears it
     std::string written;           // the file's content as this program would write it
     RegistryData data;

@@ -45,6 +45,8 @@ int StopWakeFd() { return g_wakeFds[0]; }
 
 void RequestStop() { g_stopRequested = 1; }
 
+bool StopPending() { return g_stopRequested != 0; }
+
 bool TakeStopRequest() {
     if (!g_stopRequested) return false;
     g_stopRequested = 0;
