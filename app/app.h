@@ -125,7 +125,16 @@ int WriteRegistryBinaryText(const char16_t* name, const char* text);  // with it
 int WriteRegistryBinary(const char16_t* name, const void* bytes, size_t size);
 
 void LoadSettings();
+// Writes the settings and the bookmarks when they differ from what was last written, in one
+// write of the file. False when the write failed (said once, until a write succeeds again).
+bool SaveSettings();
+// The writer's turn in every message loop: a change is saved about half a second after the
+// last one, and at once when the program is asked to end. Returns the milliseconds until it
+// must run again, -1 when nothing waits to be saved.
+int SettingsIdle(bool ending);
 void SaveAndQuit();
+// `day` moved by `step` days, kept inside the calendar's range.
+DayNumber StepDay(DayNumber day, int step);
 
 // ---- Bookmarks: the stored list (bookmarks.cpp) -------------------------------------------------
 void LoadBookmarks();

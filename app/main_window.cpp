@@ -93,13 +93,13 @@ LRESULT HandleKey(HWND window, WPARAM key) {
             if (view) Scroll(window, view->topRow == 0 ? -page : -view->topRow);
             return 0;
         case VK_LEFT:
-            ShowDay(window, g_app.Day - 1);
+            ShowDay(window, StepDay(g_app.Day, -1));
             return 0;
         case VK_UP:
             Scroll(window, -1);
             return 0;
         case VK_RIGHT:
-            ShowDay(window, g_app.Day + 1);
+            ShowDay(window, StepDay(g_app.Day, 1));
             return 0;
         case VK_DOWN:
             Scroll(window, 1);
@@ -272,10 +272,10 @@ int OnCommand(HWND window, UINT id) {
             ShowDay(window, 0);
             return 0;
         case kCmdNextDay:
-            ShowDay(window, g_app.Day + 1);
+            ShowDay(window, StepDay(g_app.Day, 1));
             return 0;
         case kCmdPreviousDay:
-            ShowDay(window, g_app.Day - 1);
+            ShowDay(window, StepDay(g_app.Day, -1));
             return 0;
         case kCmdSearch:
             OpenSearchDialog(window);

@@ -4,6 +4,10 @@
 // The settings file is a text file a person may edit, so nothing read from it is trusted:
 // sizes come from the file, strings may lack their terminator, numbers may hold any digits.
 #include <algorithm>
+#include <chrono>
+#include <cinttypes>
+#include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -22,6 +26,22 @@ namespace {
 enum class SettingsPhase { kNotLoaded, kLoaded, kSaved };
 SettingsPhase g_phase = SettingsPhase::kNotLoaded;
 
+char16_t g_programPath[261] = {};  // stored as "Program Path" when not empty
+
+// The writer's state. A change is written kSaveDelayMs after the last one, so that paging
+// through a lesson writes once, not at every key.
+constexpr int kSaveDelayMs = 500;
+struct WriterState {
+    std::string saved;  // the settings as last written (or loaded)
+    std::string seen;   // as last looked at; a difference restarts the delay
+    std::chrono::steady_clock::time_point due{};
+    bool pending = false;
+    bool failureShown = false;  // one message until a write succeeds again
+};
+WriterState g_writer;
+
+std::string SettingsSnapshot();
+
 }  // namespace
 
 void ClearAppState() {
@@ -31,6 +51,8 @@ void ClearAppState() {
     g_app.fontSpec.letterBase = 0;
     g_switches = StartupSwitches{};
     g_phase = SettingsPhase::kNotLoaded;
+    g_programPath[0] = 0;
+    g_writer = WriterState{};
 }
 
 void* AllocOrQuit(size_t size) {
@@ -176,21 +198,67 @@ int WriteRegistryBinary(const char16_t* name, const void* bytes, size_t size) {
     return WriteValue(name, REG_BINARY, bytes, size);
 }
 
-// ---- Load and save
-// --------------------------------------------------------------------------------
+// ---- The table of settings ------------------------------------------------------------------
 
 namespace {
 
-int32_t ReadSetting(const char16_t* name, int32_t fallback) {
-    return ReadRegistryInteger(kSettingsKey, name, fallback);
+// Where a number is kept in AppState and what the file may hold for it. A value outside its
+// range was written by hand or by something else, and would reach code that trusts it (a
+// glyph millions of pixels high, a day past the calendar's end): it is replaced by the default.
+enum class WhenWritten { kAlways, kWhenNotZero, kWithView };
+struct IntegerSetting {
+    const char16_t* name;
+    int32_t min;
+    int32_t max;
+    int32_t fallback;
+    WhenWritten when;
+    int32_t (*get)();
+    void (*set)(int32_t);
+};
+
+constexpr int32_t kAnyMin = INT32_MIN;
+constexpr int32_t kAnyMax = INT32_MAX;
+
+const IntegerSetting kIntegerSettings[] = {
+    {u"FontSize", -kMaxFontSize, kMaxFontSize, 0, WhenWritten::kWhenNotZero,
+     [] { return g_app.fontSpec.size; }, [](int32_t v) { g_app.fontSpec.size = v; }},
+    // The preview shows 26 characters from this one, all inside 16 bits.
+    {u"FontAsciiBase", 0, 0xFFFF - 26, 97, WhenWritten::kWhenNotZero,
+     [] { return g_app.fontSpec.letterBase; }, [](int32_t v) { g_app.fontSpec.letterBase = v; }},
+    // Kept to 16 bits as stored; a row past the lesson's end is brought back by the view.
+    {u"LastPosition", kAnyMin, kAnyMax, 0, WhenWritten::kWithView,
+     [] { return g_app.textView ? int32_t{g_app.textView->topRow} : int32_t{g_app.LastPosition}; },
+     [](int32_t v) { g_app.LastPosition = static_cast<uint16_t>(v); }},
+    {u"Flags", kAnyMin, kAnyMax, static_cast<int32_t>(kFlagsDefault), WhenWritten::kAlways,
+     [] { return static_cast<int32_t>(g_app.Flags); },
+     [](int32_t v) { g_app.Flags = static_cast<uint32_t>(v); }},
+    // 0: no day chosen yet. Any other value is a day of the calendar's range.
+    {u"Day", 0, kMaxDayNumber, 0, WhenWritten::kAlways, [] { return g_app.Day; },
+     [](int32_t v) { g_app.Day = v; }},
+    {u"Lesson", kAnyMin, kAnyMax, 0, WhenWritten::kWhenNotZero,
+     [] { return static_cast<int32_t>(g_app.Lesson); },
+     [](int32_t v) { g_app.Lesson = static_cast<DayCode>(v); }},
+};
+
+int32_t ReadSetting(const IntegerSetting& row) {
+    const int32_t value = ReadRegistryInteger(kSettingsKey, row.name, row.fallback);
+    if (value >= row.min && value <= row.max) return value;
+    std::fprintf(stderr,
+                 "velin: the setting %s is %" PRId32 ", outside %" PRId32 " to %" PRId32
+                 "; the default %" PRId32 " is used\n",
+                 Utf16ToUtf8(std::u16string_view(row.name), LineEnds::kKeep).c_str(), value,
+                 row.min, row.max, row.fallback);
+    return row.fallback;
 }
 
 }  // namespace
 
 void LoadSettings() {
+    // The program's path is stored with the other settings, at the next save: starting the
+    // reader writes nothing.
     WCHAR path[261] = {};
     if (GetModuleFileNameW(nullptr, path, 260) > 0 && path[0] != 0) {
-        WriteRegistryString(u"Program Path", path);
+        std::memcpy(g_programPath, path, sizeof g_programPath);
     }
 
     if (char16_t* name = ReadRegistryString(u"FontName")) {
@@ -219,18 +287,18 @@ void LoadSettings() {
         std::free(search);
     }
 
-    g_app.fontSpec.size = ReadSetting(u"FontSize", 0);
-    g_app.fontSpec.letterBase = ReadSetting(u"FontAsciiBase", 97);
-    g_app.LastPosition = static_cast<uint16_t>(ReadSetting(u"LastPosition", 0));
-    g_app.Flags = static_cast<uint32_t>(ReadSetting(u"Flags", static_cast<int32_t>(kFlagsDefault)));
-
-    g_app.Day = ReadSetting(u"Day", 0);
+    for (const IntegerSetting& row : kIntegerSettings) row.set(ReadSetting(row));
     if (g_app.Day != 0) {
         DayNumberToHebrew(g_app.Day, g_app.date);
         g_app.captionLength = FormatDateCaption(g_app.date, g_app.caption);
         if (g_app.captionLength == 0) g_app.caption[0] = 0;
+        // The lesson always belongs to the day; one stored without it, or with another day's,
+        // would open a lesson the day does not show (or none at all).
+        g_app.Lesson = DayCodeOfDate(g_app.date.month, g_app.date.day, g_app.date.year);
+    } else {
+        // No day to keep: a pinned flag without one would keep the reader on no day at all.
+        g_app.Flags &= ~kFlagPinnedDay;
     }
-    g_app.Lesson = static_cast<DayCode>(ReadSetting(u"Lesson", 0));
 
     for (int i = 0; i < 3; ++i) {
         g_app.outlineGlyphs[i] = LoadBitmapW(g_app.instance, MAKEINTRESOURCEW(201 + i));
@@ -238,37 +306,148 @@ void LoadSettings() {
     LoadBookmarks();
     // A reader that ran out of memory has already ended the program: nothing is saved then.
     if (g_phase == SettingsPhase::kNotLoaded) g_phase = SettingsPhase::kLoaded;
+    g_writer.saved = g_writer.seen = SettingsSnapshot();
+    // A program that moved stores its new path with the next save, whatever that save holds.
+    if (g_programPath[0] != 0) {
+        char16_t* stored = ReadRegistryString(u"Program Path");
+        if (!stored || std::u16string_view(stored) != std::u16string_view(g_programPath)) {
+            g_writer.saved.clear();
+        }
+        std::free(stored);
+    }
+}
+
+DayNumber StepDay(DayNumber day, int step) {
+    // Widened, so that a day at either end of the range cannot overflow.
+    const int64_t next = static_cast<int64_t>(day) + step;
+    return static_cast<DayNumber>(std::clamp<int64_t>(next, kMinDayNumber, kMaxDayNumber));
+}
+
+// ---- The one writer --------------------------------------------------------------------------
+
+namespace {
+
+// The list as the bookmarks reader expects it: little-endian entries and a closing 0.
+void PutBookmarks(HKEY key) {
+    const size_t count = g_app.bookmarks ? static_cast<size_t>(g_app.bookmarkCount) : 0;
+    std::string bytes((count + 1) * 2, '\0');
+    for (size_t i = 0; i < count; ++i) {
+        bytes[2 * i] = static_cast<char>(g_app.bookmarks[i] & 0xFF);
+        bytes[2 * i + 1] = static_cast<char>(g_app.bookmarks[i] >> 8);
+    }
+    RegSetValueExW(key, u"Bookmarks", 0, REG_BINARY, reinterpret_cast<const BYTE*>(bytes.data()),
+                   static_cast<DWORD>(bytes.size()));
+}
+
+void PutInteger(HKEY key, const char16_t* name, uint32_t value) {
+    RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+}
+
+// Everything that is saved, as one string: two equal snapshots write the same file.
+std::string SettingsSnapshot() {
+    std::string s;
+    auto add = [&](const void* p, size_t n) { s.append(static_cast<const char*>(p), n); };
+    add(g_programPath, sizeof g_programPath);
+    add(g_app.fontSpec.faceName, sizeof g_app.fontSpec.faceName);
+    add(g_app.SearchString, sizeof g_app.SearchString);
+    for (const IntegerSetting& row : kIntegerSettings) {
+        const int32_t v = row.get();
+        add(&v, sizeof v);
+    }
+    s.push_back(g_app.textView ? 1 : 0);
+    for (int i = 0; g_app.bookmarks && i < g_app.bookmarkCount; ++i) {
+        add(&g_app.bookmarks[i], sizeof g_app.bookmarks[i]);
+    }
+    return s;
+}
+
+}  // namespace
+
+bool SaveSettings() {
+    if (g_phase != SettingsPhase::kLoaded) return true;
+    const std::string snapshot = SettingsSnapshot();
+    g_writer.seen = snapshot;
+    g_writer.pending = false;
+    if (snapshot == g_writer.saved) return true;
+    // Every value goes into one opening of the key, so closing it writes the file once.
+    HKEY key = nullptr;
+    LONG status = RegCreateKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr,
+                                  REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    if (status == ERROR_SUCCESS) {
+        if (g_programPath[0] != 0) {
+            const size_t n = std::char_traits<char16_t>::length(g_programPath);
+            RegSetValueExW(key, u"Program Path", 0, REG_SZ,
+                           reinterpret_cast<const BYTE*>(g_programPath),
+                           static_cast<DWORD>((n + 1) * sizeof(char16_t)));
+        }
+        if (g_app.SearchString[0] != 0) {
+            RegSetValueExW(key, u"SearchString", 0, REG_BINARY,
+                           reinterpret_cast<const BYTE*>(g_app.SearchString),
+                           static_cast<DWORD>(std::strlen(g_app.SearchString) + 1));
+        }
+        if (g_app.fontSpec.faceName[0] != 0) {
+            const size_t n = std::char_traits<char16_t>::length(g_app.fontSpec.faceName);
+            RegSetValueExW(key, u"FontName", 0, REG_SZ,
+                           reinterpret_cast<const BYTE*>(g_app.fontSpec.faceName),
+                           static_cast<DWORD>((n + 1) * sizeof(char16_t)));
+        }
+        for (const IntegerSetting& row : kIntegerSettings) {
+            const int32_t v = row.get();
+            if ((row.when == WhenWritten::kWhenNotZero && v == 0) ||
+                (row.when == WhenWritten::kWithView && !g_app.textView)) {
+                continue;
+            }
+            PutInteger(key, row.name, static_cast<uint32_t>(v));
+        }
+        PutBookmarks(key);
+        status = RegCloseKey(key);
+    }
+    if (status != ERROR_SUCCESS) {
+        // Kept in memory and tried again at the next change (and at the end).
+        if (!g_writer.failureShown && !velin::platform::RunsHeadless()) {
+            MessageBoxW(g_app.mainWindow,
+                        u"The settings could not be saved. They are kept and saving will be "
+                        u"tried again at the next change.",
+                        u"Error", MB_OK | MB_ICONEXCLAMATION);
+        }
+        g_writer.failureShown = true;
+        return false;
+    }
+    g_writer.failureShown = false;
+    g_writer.saved = snapshot;
+    return true;
+}
+
+int SettingsIdle(bool ending) {
+    if (g_phase != SettingsPhase::kLoaded) return -1;
+    const auto now = std::chrono::steady_clock::now();
+    std::string snapshot = SettingsSnapshot();
+    if (snapshot != g_writer.seen) {
+        g_writer.seen = std::move(snapshot);
+        // Back where the file is: nothing to write.
+        g_writer.pending = g_writer.seen != g_writer.saved;
+        g_writer.due = now + std::chrono::milliseconds(kSaveDelayMs);
+    }
+    if (ending || (g_writer.pending && now >= g_writer.due)) {
+        SaveSettings();
+        return -1;
+    }
+    if (!g_writer.pending) return -1;
+    return static_cast<int>(
+        std::chrono::ceil<std::chrono::milliseconds>(g_writer.due - now).count());
 }
 
 void SaveAndQuit() {
-    const bool save = g_phase == SettingsPhase::kLoaded;
+    SaveSettings();
     g_phase = SettingsPhase::kSaved;
     for (HBITMAP& glyph : g_app.outlineGlyphs) {
         if (glyph) DeleteObject(glyph);
         glyph = nullptr;
     }
-    if (!save) {
-        // Nothing to write: the view still goes, and the loop still ends.
-        if (g_app.textView) TextView::Destroy(g_app.textView, DestroyView::kFreeObject);
-        g_app.textView = nullptr;
-        PostQuitMessage(0);
-        return;
-    }
-    if (g_app.SearchString[0] != 0) WriteRegistryBinaryText(u"SearchString", g_app.SearchString);
-    if (g_app.fontSpec.faceName[0] != 0) WriteRegistryString(u"FontName", g_app.fontSpec.faceName);
-    if (g_app.fontSpec.size != 0)
-        WriteRegistryInteger(u"FontSize", static_cast<uint32_t>(g_app.fontSpec.size));
-    if (g_app.fontSpec.letterBase != 0) {
-        WriteRegistryInteger(u"FontAsciiBase", static_cast<uint32_t>(g_app.fontSpec.letterBase));
-    }
-    if (g_app.textView) WriteRegistryInteger(u"LastPosition", g_app.textView->topRow);
-    WriteRegistryInteger(u"Flags", g_app.Flags);
-    WriteRegistryInteger(u"Day", static_cast<uint32_t>(g_app.Day));
-    if (g_app.Lesson != 0) WriteRegistryInteger(u"Lesson", g_app.Lesson);
-    if (g_app.textView) {
-        TextView::Destroy(g_app.textView, DestroyView::kFreeObject);
-        g_app.textView = nullptr;
-    }
-    SaveBookmarks();
+    if (g_app.textView) TextView::Destroy(g_app.textView, DestroyView::kFreeObject);
+    g_app.textView = nullptr;
+    std::free(g_app.bookmarks);
+    g_app.bookmarks = nullptr;
+    g_app.bookmarkCount = 0;
     PostQuitMessage(0);
 }

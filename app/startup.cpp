@@ -134,6 +134,7 @@ int ReaderMain(HINSTANCE instance, const char16_t* commandLine, int show,
     }
     SetTodaySource(PlatformToday);
     velin::platform::SetStateHook(AppStateLine);
+    velin::platform::SetProgramIdleHook(SettingsIdle);
 
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);

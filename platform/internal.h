@@ -356,4 +356,13 @@ COLORREF SysColor(int index);
 std::u16string Lower(std::u16string_view s);
 std::u16string FromW(LPCWSTR s);
 
+// Ending on request (stop_request.cpp): the signal handlers, the pipe they wake a waiting
+// backend through, and the request a backend makes when its display is gone.
+void InstallStopSignals();
+int StopWakeFd();  // -1 when there is none
+void RequestStop();
+bool StopPending();      // whether an end was asked for and not yet taken
+bool TakeStopRequest();  // whether an end was asked for since the last call
+int RunProgramIdleHook(bool ending);
+
 }  // namespace velin::platform

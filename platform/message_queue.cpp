@@ -107,6 +107,12 @@ BOOL GetMessageW(MSG* msg, HWND hwnd, UINT lo, UINT hi) {
         }
         // Idle: everything pending has been handled and the screen is settled.
         if (s.backend) s.backend->Present(s.screen);
+        const bool ending = TakeStopRequest();
+        const int due = RunProgramIdleHook(ending);
+        if (ending) {
+            PostQuitMessage(0);
+            continue;
+        }
         if (s.script && !s.script->Finished()) {
             s.script->Step();
             continue;
@@ -115,7 +121,7 @@ BOOL GetMessageW(MSG* msg, HWND hwnd, UINT lo, UINT hi) {
             if (s.script->CloseAfterEnd()) continue;
         }
         if (!s.backend) return -1;  // nothing could ever arrive
-        if (!s.backend->WaitForInput(50)) return -1;
+        if (!s.backend->WaitForInput(due < 0 ? 50 : std::min(due, 50))) return -1;
     }
 }
 

@@ -13,6 +13,8 @@ namespace velin::platform {
 
 namespace {
 
+bool g_headless = false;  // the headless backend was chosen
+
 bool ParseSize(const char* text, int* w, int* h) {
     char* end = nullptr;
     const long a = std::strtol(text, &end, 10);
@@ -105,6 +107,7 @@ StartStatus StartPlatform(const PlatformOptions& options) {
     s.screen.width = options.screenWidth;
     s.screen.height = options.screenHeight;
     s.screen.pixels.assign(static_cast<size_t>(s.screen.width) * s.screen.height, 0);
+    g_headless = options.headless;
     if (options.headless) {
         s.backend = MakeHeadlessBackend();
     } else {
@@ -120,10 +123,13 @@ StartStatus StartPlatform(const PlatformOptions& options) {
     LayoutChanged();
     ExposeScreenRect(RECT{0, 0, s.screen.width, s.screen.height});
     RendezvousStart();
+    InstallStopSignals();
     CreateTaskBar();
     s.started = true;
     return StartStatus::kOk;
 }
+
+bool RunsHeadless() { return g_headless; }
 
 void StopPlatform() {
     State& s = S();

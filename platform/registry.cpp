@@ -344,8 +344,10 @@ struct Store {
     std::string path;
     bool pathSet = false;
     bool loaded = false;
-    bool loadFailed = false;  // the file exists but could not be read: never write over it
-    bool dirty = false;       // memory differs from the file
+    bool loadFailed = false;       // the file exists but could not be read: never write over it
+    bool dirty = false;            // memory differs from the file
+    bool failureReported = false;  // a failed write was reported; the next success clears it
+    std::string written;           // the file's content as this program would write it
     RegistryData data;
     std::unordered_set<OpenKey*> open;
     RegistryWriteFault fault = RegistryWriteFault::kNone;
@@ -375,6 +377,38 @@ void Warn(const std::string& message) {
     std::fprintf(stderr, "velin: %s: %s\n", RegistryFilePath().c_str(), message.c_str());
 }
 
+// What stands at the settings path when it is not a regular file, for the message.
+const char* KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "not a regular file";
+}
+
+// Whether the text is an empty file or begins as this program writes it: blank lines (and a
+// byte order mark) may come before the header line, nothing else may.
+bool LooksLikeSettings(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    for (;;) {
+        const size_t end = text.find('\n');
+        std::string_view line = Trim(text.substr(0, end));
+        if (!line.empty()) return line == "REGEDIT4";
+        if (end == std::string_view::npos) return true;  // blank throughout: an empty file
+        text.remove_prefix(end + 1);
+    }
+}
+
+// A path the user named that is not a settings file (a text file, a device, a FIFO, a folder)
+// is never read and never written over: the program runs with its defaults.
+void Refuse(const std::string& why) {
+    Store& store = TheStore();
+    store.loadFailed = true;
+    Warn("not a settings file (" + why +
+         "): it is left as it is; the defaults are used and the settings will not be saved");
+}
+
 void EnsureLoaded() {
     Store& store = TheStore();
     if (store.loaded) return;
@@ -383,8 +417,9 @@ void EnsureLoaded() {
     store.dirty = false;
     store.data = RegistryData{};
     const std::string& path = RegistryFilePath();
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
+    // Not blocking: a FIFO opens at once and is then refused, instead of waiting for a writer.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
         // No file yet (or a folder of its path is missing): the defaults apply, and the first
         // write creates it.
         if (errno != ENOENT && errno != ENOTDIR) {
@@ -393,20 +428,38 @@ void EnsureLoaded() {
         }
         return;
     }
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        Refuse(KindOf(st.st_mode));
+        return;
+    }
     std::string text;
     char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
+    bool failed = false;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            failed = n < 0;
+            break;
+        }
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
     if (failed) {
         store.loadFailed = true;
         Warn("cannot read the settings");
         return;
     }
+    if (!LooksLikeSettings(text)) {
+        Refuse("it does not begin with the line REGEDIT4");
+        return;
+    }
     std::vector<std::string> warnings;
     store.data = ParseRegistryText(text, &warnings);
     for (const std::string& w : warnings) Warn(w);
+    store.written = WriteRegistryText(store.data);
 }
 
 bool WriteAll(int fd, const char* p, size_t n) {
@@ -452,19 +505,29 @@ void RemoveStrayTemporaries(const std::string& dir, const std::string& base) {
     closedir(d);
 }
 
+// The file a path names once every symbolic link on the way is followed, also when the last
+// one points at a file that does not exist yet (the first write creates it there).
+std::string FollowLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        char link[PATH_MAX];
+        const ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
+        if (n < 0) break;  // not a link (or nothing there): this is the file
+        std::string next(link, static_cast<size_t>(n));
+        const size_t slash = path.rfind('/');
+        if (next[0] != '/' && slash != std::string::npos) next = path.substr(0, slash + 1) + next;
+        path = std::move(next);
+    }
+    return path;
+}
+
 // Writes the whole file by way of a temporary file and a rename.
-bool WriteFile() {
+bool WriteFile(const std::string* content) {
     Store& store = TheStore();
     RegistryWriteFault fault = store.fault;
     store.fault = RegistryWriteFault::kNone;
-    std::string target = RegistryFilePath();
     // Writing through a link keeps the link.
-    char resolved[PATH_MAX];
+    const std::string target = FollowLinks(RegistryFilePath());
     struct stat st;
-    if (lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode) &&
-        realpath(target.c_str(), resolved) != nullptr) {
-        target = resolved;
-    }
     size_t slash = target.rfind('/');
     std::string dir = slash == std::string::npos ? "" : target.substr(0, slash == 0 ? 1 : slash);
     std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -473,7 +536,7 @@ bool WriteFile() {
     int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return false;
     if (stat(target.c_str(), &st) == 0) fchmod(fd, st.st_mode & 07777);
-    std::string text = WriteRegistryText(store.data);
+    const std::string& text = *content;
     bool ok;
     if (fault == RegistryWriteFault::kDiskFullHalfway) {
         WriteAll(fd, text.data(), text.size() / 2);
@@ -505,10 +568,23 @@ bool WriteFile() {
 LONG Flush() {
     Store& store = TheStore();
     if (!store.dirty) return ERROR_SUCCESS;
-    if (store.loadFailed || !WriteFile()) {
-        Warn(std::string("cannot write the settings: ") + std::strerror(errno));
+    // A refused or unreadable file was reported when it was loaded.
+    if (store.loadFailed) return ERROR_REGISTRY_IO_FAILED;
+    std::string text = WriteRegistryText(store.data);
+    // What is on disk already says this: nothing to write.
+    if (text == store.written && !store.written.empty()) {
+        store.dirty = false;
+        return ERROR_SUCCESS;
+    }
+    if (!WriteFile(&text)) {
+        if (!store.failureReported) {
+            Warn(std::string("cannot write the settings: ") + std::strerror(errno));
+        }
+        store.failureReported = true;
         return ERROR_REGISTRY_IO_FAILED;
     }
+    store.written = std::move(text);
+    store.failureReported = false;
     store.dirty = false;
     return ERROR_SUCCESS;
 }
@@ -695,6 +771,8 @@ void SetRegistryFilePath(const std::string& path) {
     store.loaded = false;
     store.data = RegistryData{};
     store.dirty = false;
+    store.failureReported = false;
+    store.written.clear();
 }
 
 const std::string& RegistryFilePath() {

@@ -96,6 +96,9 @@ ScriptRunner::LineStatus ScriptRunner::NextLine(std::string* line) {
         }
         pollfd fds[2] = {{fd, POLLIN, 0}, {RendezvousFd(), POLLIN, 0}};
         const int n = poll(fds, fds[1].fd >= 0 ? 2 : 1, s.backend ? 20 : -1);
+        // A stop signal goes back to the loop; a change waiting to be saved is saved meanwhile.
+        if (StopPending()) return LineStatus::kNotYet;
+        RunProgramIdleHook(false);
         if (n < 0 && errno == EINTR) continue;
         const size_t queued = s.posted.size();
         if (fds[1].fd >= 0 && (fds[1].revents & POLLIN)) RendezvousPoll();

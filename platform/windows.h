@@ -183,11 +183,20 @@ StartStatus StartPlatform(const PlatformOptions& options);
 // What the program set before starting (the OS version, the fixed date, the default face and
 // the hooks) stays, and so do drawing objects, whose handles the program may hold.
 void StopPlatform();
+// Whether the layer runs without a display (nobody sees a message box then).
+bool RunsHeadless();
 
 // The program's answer to the script command `print state`: the text after "state ".
 // The layer prints "state " and a line end around it.
 using StateHook = std::string (*)();
 void SetStateHook(StateHook hook);
+// The program's idle work, run by every message loop once it has handled everything pending and
+// before it waits. `ending` is true when the process was asked to end (SIGTERM, SIGINT, SIGHUP)
+// or lost its display; the loop then ends with the quit request, code 0. The answer: how many
+// milliseconds may pass before the hook must run again, or -1 for no limit.
+using ProgramIdleHook = int (*)(bool ending);
+void SetProgramIdleHook(ProgramIdleHook hook);
+
 // The window that the script's `command` and `quit` address. By default the first
 // top-level window the program created.
 void SetScriptMainWindow(HWND hwnd);

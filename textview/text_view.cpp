@@ -147,7 +147,7 @@ void TextView::CreateStyleFont(TextView* view, FontCacheEntry* entry) {
     static_assert(sizeof lf.lfFaceName == sizeof view->font.faceName);
     std::memcpy(lf.lfFaceName, view->font.faceName, sizeof lf.lfFaceName);
     lf.lfFaceName[LF_FACESIZE - 1] = 0;
-    const int size = view->font.size;
+    const int size = std::clamp(view->font.size, -kMaxFontSize, kMaxFontSize);
     if (entry->key & kStyleFontLarge) {
         lf.lfHeight = size ? size * 5 / 4 : 20;
     } else if (entry->key & kStyleFontSmall) {

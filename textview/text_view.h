@@ -23,6 +23,10 @@
 #include "textview/lesson_text.h"
 #include "textview/text_routines.h"
 
+// The largest font height, either sign, that the view draws: twice the dialog's largest size.
+// Beyond it a line of text no longer fits any screen, and glyphs grow to millions of pixels.
+constexpr int32_t kMaxFontSize = 144;
+
 // The reading font: the setting stored as FontName, FontSize and FontAsciiBase.
 struct FontSpec {
     char16_t faceName[32] = {};  // zero-terminated; empty means the platform's default face

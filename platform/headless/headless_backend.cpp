@@ -16,8 +16,11 @@ class HeadlessBackend : public Backend {
     bool WaitForInput(int timeoutMs) override {
         const int fd = RendezvousFd();
         if (fd < 0) return false;  // nothing can ever arrive
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, timeoutMs) > 0) RendezvousPoll();
+        // A stop signal wakes the wait through its pipe; the loop then sees the request.
+        pollfd p[2] = {{fd, POLLIN, 0}, {StopWakeFd(), POLLIN, 0}};
+        if (poll(p, StopWakeFd() < 0 ? 1 : 2, timeoutMs) > 0 && (p[0].revents & POLLIN)) {
+            RendezvousPoll();
+        }
         return true;
     }
 };

@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <vector>
@@ -76,6 +77,15 @@ void SetDesktopClipboard(const std::string* utf8) {
 
 bool OpenInBrowser(const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; }
 
+// The display the desktop names, for messages.
+std::string DisplayName() {
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    if (x && *x) return x;
+    if (wl && *wl) return std::string("wayland:") + wl;
+    return "(none)";
+}
+
 class SdlBackend : public Backend {
   public:
     ~SdlBackend() override {
@@ -89,8 +99,17 @@ class SdlBackend : public Backend {
         // A software surface: no GL context, which costs start-up time and memory for nothing.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        const std::string display = DisplayName();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            *error = std::string("cannot open the display: ") + SDL_GetError();
+            *error = "cannot open the display " + display + ": " + SDL_GetError();
+            return false;
+        }
+        // A driver that shows nothing is taken only when asked for by name: otherwise the
+        // reader would run on a window nobody can see, for ever.
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if ((driver == "offscreen" || driver == "dummy") && (!asked || driver != asked)) {
+            *error = "cannot open the display " + display;
             return false;
         }
         const Framebuffer& fb = S().screen;

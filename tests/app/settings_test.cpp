@@ -1,6 +1,8 @@
 // The settings against the real settings-file code: every stored row read and written, the
 // integer reader's two forms, values that a hand-edited file can hold, the bookmark list, and
 // the way out when memory runs out.
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <fstream>
 
@@ -131,7 +133,7 @@ TEST(SettingsTest, ADamagedFileStillLoadsItsGoodLines) {
                 "\"Day\"=\"12\n");
     LoadSettings();
     EXPECT_EQ(g_app.fontSpec.size, 0);
-    EXPECT_EQ(g_app.Flags, 0x44u);
+    EXPECT_EQ(g_app.Flags, 0x40u) << "the day it pinned was damaged, so nothing is pinned";
     EXPECT_EQ(g_app.Day, 0);
     SaveAndQuit();
 }
@@ -173,7 +175,7 @@ TEST(SettingsTest, SavingWritesEveryRowAndSkipsTheZeroes) {
     g_app.fontSpec.size = -12;
     g_app.fontSpec.letterBase = 1488;
     g_app.Lesson = 0x1913;
-    g_app.Day = -2;
+    g_app.Day = 700000;
     g_app.Flags = 0x80000000;
     SaveAndQuit();
     auto name = Stored(u"FontName");
@@ -187,7 +189,7 @@ TEST(SettingsTest, SavingWritesEveryRowAndSkipsTheZeroes) {
     EXPECT_EQ(StoredDword(u"FontSize"), 0xFFFFFFF4u);
     EXPECT_EQ(StoredDword(u"FontAsciiBase"), 1488u);
     EXPECT_EQ(StoredDword(u"Lesson"), 0x1913u);
-    EXPECT_EQ(StoredDword(u"Day"), 0xFFFFFFFEu);
+    EXPECT_EQ(StoredDword(u"Day"), 700000u);
     EXPECT_EQ(StoredDword(u"Flags"), 0x80000000u);
 
     // And what was written reads back the same.
@@ -196,18 +198,97 @@ TEST(SettingsTest, SavingWritesEveryRowAndSkipsTheZeroes) {
     EXPECT_EQ(FontName(), "Velin Test");
     EXPECT_STREQ(g_app.SearchString, "ab\xe9");
     EXPECT_EQ(g_app.fontSpec.size, -12);
-    EXPECT_EQ(g_app.Day, -2);
+    EXPECT_EQ(g_app.Day, 700000);
     SaveAndQuit();
 }
 
-TEST(SettingsTest, ProgramPathIsWrittenAtEveryStart) {
+// Hand-edited numbers outside what the reader can use are replaced by their defaults, each
+// reported once; values inside their range are kept.
+TEST(SettingsTest, ValuesOutsideTheirRangeGiveTheDefaults) {
+    const struct {
+        const char* stored;
+        int32_t fontSize;
+        DayNumber day;
+        bool reported;
+    } kCases[] = {
+        {"\"FontSize\"=dword:7fffffff", 0, 0, true},
+        {"\"FontSize\"=dword:80000000", 0, 0, true},
+        {"\"FontSize\"=dword:00100000", 0, 0, true},
+        {"\"FontSize\"=dword:00010000", 0, 0, true},
+        {"\"FontSize\"=dword:ffff0000", 0, 0, true},
+        {"\"FontSize\"=dword:ffffff70", -144, 0, false},  // the largest character height
+        {"\"FontSize\"=dword:00000090", 144, 0, false},
+        {"\"Day\"=dword:ffffffff", 0, 0, true},
+        {"\"Day\"=dword:0037b9dc", 0, 0, true},  // one past the last day of the calendar
+        {"\"Day\"=dword:0037b9db", 0, kMaxDayNumber, false},
+        {"\"Day\"=dword:00000001", 0, kMinDayNumber, false},
+    };
+    const std::string dir = TempDir("ranges");
+    for (const auto& c : kCases) {
+        ClearAppState();
+        UseSettings(dir, c.stored);
+        ::testing::internal::CaptureStderr();
+        LoadSettings();
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(g_app.fontSpec.size, c.fontSize) << c.stored;
+        EXPECT_EQ(g_app.Day, c.day) << c.stored;
+        EXPECT_EQ(said.find("the default") != std::string::npos, c.reported) << said;
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), c.reported ? 1 : 0) << said;
+        SaveAndQuit();
+    }
+}
+
+// The lesson always follows the stored day: missing or another day's, it is worked out again.
+// Without a day, a pinned flag would keep the reader on no day at all, so it is dropped.
+TEST(SettingsTest, TheLessonFollowsTheDay) {
+    const std::string dir = TempDir("lesson");
+    CalendarDate date{};
+    DayNumberToHebrew(700000, date);
+    const DayCode code = DayCodeOfDate(date.month, date.day, date.year);
+    for (const char* lesson : {"", "\"Lesson\"=dword:00000000\n", "\"Lesson\"=dword:00001913\n"}) {
+        ClearAppState();
+        UseSettings(dir,
+                    std::string("\"Flags\"=dword:d1140044\n\"Day\"=dword:000aae60\n") + lesson);
+        LoadSettings();
+        EXPECT_EQ(g_app.Lesson, code) << lesson;
+        SaveAndQuit();
+    }
+    ClearAppState();
+    UseSettings(dir, "\"Flags\"=dword:d1140044\n\"Lesson\"=dword:00001913\n");
+    LoadSettings();
+    EXPECT_EQ(g_app.Flags & kFlagPinnedDay, 0u);
+    SaveAndQuit();
+}
+
+TEST(SettingsTest, DayStepsStayInsideTheCalendar) {
+    const struct {
+        DayNumber day;
+        int step;
+        DayNumber expected;
+    } kCases[] = {
+        {kMinDayNumber, -1, kMinDayNumber},
+        {kMaxDayNumber, 1, kMaxDayNumber},
+        {700000, 1, 700001},
+        {700000, -1, 699999},
+        {INT32_MAX, 1, kMaxDayNumber},  // a day that never came from the settings still clamps
+        {INT32_MIN, -1, kMinDayNumber},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(StepDay(c.day, c.step), c.expected) << c.day << " " << c.step;
+    }
+}
+
+// Starting writes nothing; the program's path goes with the next save of the settings, even
+// when nothing else changed.
+TEST(SettingsTest, ProgramPathIsStoredWithTheNextSave) {
     UseSettings(TempDir("path"), "");
     LoadSettings();
+    EXPECT_FALSE(Stored(u"Program Path")) << "nothing is written at start";
+    SaveAndQuit();
     auto path = Stored(u"Program Path");
     ASSERT_TRUE(path);
     EXPECT_EQ(path->type, REG_SZ);
     EXPECT_GT(path->data.size(), 2u);
-    SaveAndQuit();
 }
 
 // A hand-edited value may be of odd size, lack its closing 0 or hold more after it; the list

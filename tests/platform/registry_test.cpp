@@ -378,17 +378,97 @@ TEST_F(RegistryTest, MakesTheFoldersOfANewFile) {
     EXPECT_TRUE(fs::exists(dir_ / "config" / "velin" / "registry.reg"));
 }
 
-TEST_F(RegistryTest, AFileThatCannotBeReadIsNeverReplaced) {
-    fs::create_directory(file_);  // exists, but reading it fails
-    testing::internal::CaptureStderr();
-    HKEY key = nullptr;
-    EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kSettings, 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
-    EXPECT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kSettings, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
-                              &key, nullptr),
-              ERROR_REGISTRY_IO_FAILED);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("cannot read the settings"),
-              std::string::npos);
-    EXPECT_TRUE(fs::is_directory(file_));
+// A path that is not a settings file is never read and never written over, and says so once.
+TEST_F(RegistryTest, APathThatIsNotASettingsFileIsLeftAsItIs) {
+    const std::string kNotes = "shopping: bread, milk\n[not a key]\n";
+    const struct {
+        const char* name;
+        const char* why;  // part of the message
+    } kCases[] = {
+        {"a text file", "does not begin with the line REGEDIT4"},
+        // a header further down does not make a settings file of a text file
+        {"a text file with a header later", "does not begin with the line REGEDIT4"},
+        {"a FIFO", "a FIFO"},  // opening it must not wait for a writer
+        {"a character device", "a character device"},
+        {"a folder", "a folder"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string name = c.name;
+        fs::path path = dir_ / "notes.txt";
+        fs::remove_all(path);
+        if (name == "a text file") {
+            WriteText(path, kNotes);
+        } else if (name == "a text file with a header later") {
+            WriteText(path, kNotes + "REGEDIT4\n");
+        } else if (name == "a FIFO") {
+            ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+        } else if (name == "a character device") {
+            path = "/dev/null";
+        } else {
+            fs::create_directory(path);
+        }
+        const std::string before = fs::is_regular_file(path) ? ReadText(path) : "";
+        SetRegistryFilePath(path.string());
+        testing::internal::CaptureStderr();
+        HKEY key = nullptr;
+        EXPECT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, kSettings, 0, KEY_READ, &key),
+                  ERROR_FILE_NOT_FOUND);
+        EXPECT_EQ(SetValues({{u"Flags", REG_DWORD, {9, 0, 0, 0}}}), ERROR_REGISTRY_IO_FAILED);
+        EXPECT_EQ(RegFlushKey(HKEY_CURRENT_USER), ERROR_SUCCESS);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find(c.why), std::string::npos) << said;
+        EXPECT_NE(said.find("will not be saved"), std::string::npos) << said;
+        EXPECT_EQ(said.find('\n'), said.size() - 1) << "one message: " << said;
+        EXPECT_EQ(fs::is_fifo(path), name == "a FIFO");
+        EXPECT_EQ(fs::is_character_file(path), name == "a character device");
+        EXPECT_EQ(fs::is_directory(path), name == "a folder");
+        EXPECT_EQ(fs::is_regular_file(path) ? ReadText(path) : "", before);
+        // nothing written beside it either (no temporary file, no other settings file)
+        for (const auto& entry : fs::directory_iterator(dir_)) {
+            EXPECT_EQ(entry.path().filename(), "notes.txt");
+        }
+    }
+}
+
+TEST_F(RegistryTest, EmptyOrBlankFilesAreSettingsFiles) {
+    for (const char* text : {"", "\n\r\n  \n", "\xEF\xBB\xBF\n  REGEDIT4  \r\n"}) {
+        WriteText(file_, text);
+        Reload();
+        ASSERT_EQ(SetValues({{u"Flags", REG_DWORD, {9, 0, 0, 0}}}), ERROR_SUCCESS) << text;
+        EXPECT_NE(ReadText(file_).find("dword:00000009"), std::string::npos);
+    }
+}
+
+// Writes go where a link points, and the link stays a link, also when its file does not exist
+// yet; links may be relative and may lead through other links.
+TEST_F(RegistryTest, ASymlinkedFileIsUpdatedThroughTheLink) {
+    fs::create_directory(dir_ / "real");
+    WriteText(dir_ / "real" / "settings.reg",
+              "REGEDIT4\n\n[Ostrelle\\Velin-English]\n\"Day\"=dword:00000007\n");
+    fs::create_symlink("real/settings.reg", dir_ / "middle.reg");
+    fs::create_symlink(dir_ / "middle.reg", file_);
+    fs::create_symlink("real/later.reg", dir_ / "dangling.reg");
+    for (const char* link : {"registry.reg", "dangling.reg"}) {
+        SCOPED_TRACE(link);
+        SetRegistryFilePath((dir_ / link).string());
+        ASSERT_EQ(SetValues({{u"Flags", REG_DWORD, {9, 0, 0, 0}}}), ERROR_SUCCESS);
+        EXPECT_TRUE(fs::is_symlink(dir_ / link));
+    }
+    EXPECT_TRUE(fs::is_symlink(dir_ / "middle.reg"));
+    const std::string updated = ReadText(dir_ / "real" / "settings.reg");
+    EXPECT_NE(updated.find("dword:00000007"), std::string::npos) << updated;
+    EXPECT_NE(updated.find("dword:00000009"), std::string::npos) << updated;
+    EXPECT_NE(ReadText(dir_ / "real" / "later.reg").find("dword:00000009"), std::string::npos);
+}
+
+// A write that changes nothing on disk is not made: the file keeps its own spelling.
+TEST_F(RegistryTest, AnUnchangedFileIsNotRewritten) {
+    const std::string kOld = "REGEDIT4\n[Ostrelle\\Velin-English]\n\"Flags\"=DWORD:9\n";
+    WriteText(file_, kOld);
+    Reload();
+    ASSERT_EQ(SetValues({{u"Flags", REG_DWORD, {9, 0, 0, 0}}}), ERROR_SUCCESS);
+    EXPECT_EQ(ReadText(file_), kOld);
 }
 
 // A process killed between writing the temporary file and renaming it: the old file is whole,
