@@ -79,7 +79,7 @@ std::vector<uint8_t> GeneratedText(size_t size) {
     size_t n = sizeof kWords / sizeof kWords[0];
     while (text.size() < size) {
         double r = std::uniform_real_distribution<double>(0, 1)(rng);
-        std::string word = kWords[static_cast<size_t>(r * r * n)];
+        std::string word = kWords[static_cast<size_t>(r * r * static_cast<double>(n))];
         word += rng() % 12 == 0 ? ". " : " ";
         text.insert(text.end(), word.begin(), word.end());
     }

@@ -370,10 +370,11 @@ std::vector<Unit> MakeUnits(const std::vector<Book>& books, double mean) {
             Unit whole{b, c, 0, verses, 0};
             size_t bytes = UnitBytes(books, whole);
             if (b == kPsalms && chapter.number == 119 && verses % kStanzaVerses == 0 &&
-                bytes > mean) {
+                static_cast<double>(bytes) > mean) {
                 for (int v = 0; v < verses; v += kStanzaVerses) add(b, c, v, v + kStanzaVerses);
-            } else if (bytes > kSplitFactor * mean && verses > 1) {
-                int parts = std::min(verses, static_cast<int>(std::ceil(bytes / mean)));
+            } else if (static_cast<double>(bytes) > kSplitFactor * mean && verses > 1) {
+                int parts = std::min(
+                    verses, static_cast<int>(std::ceil(static_cast<double>(bytes) / mean)));
                 std::vector<int> breaks = EvenBreaks(chapter, parts);
                 for (size_t i = 0; i + 1 < breaks.size(); ++i) add(b, c, breaks[i], breaks[i + 1]);
             } else {
@@ -399,7 +400,8 @@ bool MakePlan(const std::vector<Book>& books, Schedule schedule, Plan* plan, std
             total += UnitBytes(books, whole);
         }
     }
-    std::vector<Unit> units = MakeUnits(books, static_cast<double>(total) / days);
+    std::vector<Unit> units =
+        MakeUnits(books, static_cast<double>(total) / static_cast<double>(days));
     const size_t n = units.size();
     if (n < days) {
         *error = "the text has " + std::to_string(n) + " chapters and parts, fewer than the " +
@@ -412,7 +414,7 @@ bool MakePlan(const std::vector<Book>& books, Schedule schedule, Plan* plan, std
         prefix[i + 1] = prefix[i] + static_cast<double>(units[i].bytes);
         largest = std::max(largest, static_cast<double>(units[i].bytes));
     }
-    const double mean = prefix[n] / days;
+    const double mean = prefix[n] / static_cast<double>(days);
     // No day of a good division comes near three ideal days, so longer days are not tried;
     // this keeps each step's search to a few dozen units.
     const double span = std::max(3 * mean, largest);

@@ -38,7 +38,7 @@ inline std::vector<uint8_t> EnglishLikeText(size_t size, unsigned seed) {
         size_t n = sizeof kWords / sizeof kWords[0];
         // Squaring a uniform draw favours the front of the list.
         double r = std::uniform_real_distribution<double>(0, 1)(rng);
-        std::string word = kWords[static_cast<size_t>(r * r * n)];
+        std::string word = kWords[static_cast<size_t>(r * r * static_cast<double>(n))];
         if (sentence == 0) word[0] = static_cast<char>(std::toupper(word[0]));
         sentence++;
         if (sentence > 6 + rng() % 12) {

@@ -423,8 +423,9 @@ TEST(DayOfCode, CasesThatCountingOnOrKeepingTheYearGotWrong) {
 
 TEST(DayOfCode, CodesNoDateMakesOpenNothing) {
     const DayNumber current = HebrewToDayNumber(12, 1, 5785);
-    for (DayCode code :
-         {0x0000, 0x0D01, 0x021E, 0x0C1E, 0x011F, 0x1100, 0x1120, 0x1F01, 0x2901, 0x5913, 0xFFFF}) {
+    constexpr DayCode kCodes[] = {0x0000, 0x0D01, 0x021E, 0x0C1E, 0x011F, 0x1100,
+                                  0x1120, 0x1F01, 0x2901, 0x5913, 0xFFFF};
+    for (DayCode code : kCodes) {
         EXPECT_EQ(DayOfCode(code, current), 0) << std::hex << code;
     }
     // Past the supported range no study year carries anything.

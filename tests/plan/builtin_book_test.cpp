@@ -43,7 +43,7 @@ class BuiltinBook : public ::testing::TestWithParam<ScheduleFacts> {
     }
 };
 INSTANTIATE_TEST_SUITE_P(BothSchedules, BuiltinBook, ::testing::ValuesIn(kSchedules),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_P(BuiltinBook, ImageHoldsThePacksAndTheContents) {
     const ScheduleFacts& s = GetParam();

@@ -163,8 +163,8 @@ class SchedulePlan : public ::testing::TestWithParam<Schedule> {
 };
 INSTANTIATE_TEST_SUITE_P(BothSchedules, SchedulePlan,
                          ::testing::Values(Schedule::kLeap, Schedule::kCommon),
-                         [](const auto& info) {
-                             return info.param == Schedule::kLeap ? "Leap" : "Common";
+                         [](const auto& param_info) {
+                             return param_info.param == Schedule::kLeap ? "Leap" : "Common";
                          });
 
 TEST_P(SchedulePlan, ReadsEveryVerseOnceInHebrewOrder) {

@@ -108,7 +108,9 @@ TEST_P(ClipboardTest, ABlockWithoutItsZeroIsReadToItsEnd) {
 }
 
 INSTANTIATE_TEST_SUITE_P(HeadlessAndDesktop, ClipboardTest, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "Desktop" : "Headless"; });
+                         [](const auto& param_info) {
+                             return param_info.param ? "Desktop" : "Headless";
+                         });
 
 TEST(ClipboardDesktopTest, TextThatAnotherProgramCopiedIsRead) {
     ResetClipboard();
