@@ -547,20 +547,22 @@ int Build(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     for (size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "-o") {
             if (i + 1 >= args.size() || !output.empty()) {
-                err << "velin-book build: -o needs one book file name\n";
-                return kExitFault;
+                err << "velin-book build: -o needs one book file name\n" << kBuildHelp;
+                return kExitUsage;
             }
             output = args[++i];
         } else if (!args[i].empty() && args[i][0] == '-') {
-            err << "velin-book build: unknown option " << args[i] << "\n";
-            return kExitFault;
+            err << "velin-book build: unknown option " << args[i] << "\n" << kBuildHelp;
+            return kExitUsage;
         } else {
             sources.push_back(args[i]);
         }
     }
     if (sources.empty() || output.empty()) {
-        err << kBuildHelp;
-        return kExitFault;
+        err << "velin-book build: " << (sources.empty() ? "no source file" : "no -o BOOK.vbk")
+            << "\n"
+            << kBuildHelp;
+        return kExitUsage;
     }
     std::vector<SourceFile> files;
     for (const std::string& path : sources) {
@@ -618,8 +620,9 @@ int Dates(std::istream& in, std::ostream& out, std::ostream& err) {
 int Lesson(const std::vector<std::string>& args, const std::string& bookPath, std::ostream& out,
            std::ostream& err) {
     if (args.size() != 1) {
-        err << kLessonHelp;
-        return kExitFault;
+        err << "velin-book lesson: " << (args.empty() ? "no date" : "one date only") << "\n"
+            << kLessonHelp;
+        return kExitUsage;
     }
     return PrintLessonOfDay(args[0], bookPath, out, err);
 }
@@ -690,8 +693,12 @@ int Search(const std::vector<std::string>& args, const std::string& bookPath, st
     }
     std::string pattern;  // the book's 8-bit text: each character one byte
     if (texts != 1 || text.empty() || !Utf8ToBookText(text, &pattern) || pattern.size() > 33) {
-        err << kSearchHelp;
-        return kExitFault;
+        err << "velin-book search: "
+            << (texts != 1 || text.empty() ? "give one search text"
+                                           : "the text must be 1 to 33 characters of the book")
+            << "\n"
+            << kSearchHelp;
+        return kExitUsage;
     }
     std::string error;
     if (!InstallBook(bookPath, &error)) {
@@ -782,8 +789,8 @@ int RunBookTool(const std::vector<std::string>& argsIn, std::istream& in, std::o
     if (command == "build") return Build(args, out, err);
     if (command == "dates") {
         if (!args.empty()) {
-            err << kDatesHelp;
-            return kExitFault;
+            err << "velin-book dates: unexpected argument " << args[0] << "\n" << kDatesHelp;
+            return kExitUsage;
         }
         return Dates(in, out, err);
     }
@@ -793,8 +800,8 @@ int RunBookTool(const std::vector<std::string>& argsIn, std::istream& in, std::o
 
     // check and dump read a whole book: the one named, or the built-in one.
     if (args.size() > 1 || (args.size() == 1 && !bookPath.empty())) {
-        err << help;
-        return kExitFault;
+        err << "velin-book " << command << ": one book file at most\n" << help;
+        return kExitUsage;
     }
     if (args.size() == 1) bookPath = args[0];
     LoadedBook book;

@@ -286,8 +286,8 @@ TEST(BookTool, RefusesBadCommandLines) {
         {{"dump", "-h"}, kExitOk, "usage: velin-book dump"},
         {{"lesson", "--help"}, kExitOk, "usage: velin-book lesson"},
         {{"dates", "--help"}, kExitOk, "usage: velin-book dates"},
-        {{"build", "a.vsrc"}, kExitFault, "usage: velin-book build"},
-        {{"build", "a.vsrc", "-o"}, kExitFault, "-o needs one book file name"},
+        {{"build", "a.vsrc"}, kExitUsage, "usage: velin-book build"},
+        {{"build", "a.vsrc", "-o"}, kExitUsage, "-o needs one book file name"},
         {{"build", "/nonexistent/a.vsrc", "-o", "x.vbk"}, kExitFault, "cannot be read"},
         {{"check", "--book"}, kExitUsage, "--book needs a file name"},
         {{"plan", "--help"}, kExitOk, "usage: velin-book plan"},
@@ -304,9 +304,9 @@ TEST(BookTool, RefusesBadCommandLines) {
         {{"plan", "5785", "--csv"}, kExitFault, "no built-in book"},
         {{"check", "/nonexistent/book.vbk"}, kExitFault, "/nonexistent/book.vbk"},
         {{"check"}, kExitFault, "no built-in book"},  // the test links no built-in book
-        {{"lesson"}, kExitFault, "usage: velin-book lesson"},
-        {{"lesson", "2024-01-01", "extra"}, kExitFault, "usage: velin-book lesson"},
-        {{"dates", "extra"}, kExitFault, "usage: velin-book dates"},
+        {{"lesson"}, kExitUsage, "usage: velin-book lesson"},
+        {{"lesson", "2024-01-01", "extra"}, kExitUsage, "usage: velin-book lesson"},
+        {{"dates", "extra"}, kExitUsage, "usage: velin-book dates"},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
