@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "textview/palette.h"
 
 #ifndef VELIN_MAKER_SITE
 #error "VELIN_MAKER_SITE (the maker's web-site address) is set in app/CMakeLists.txt"
@@ -87,11 +88,11 @@ void MakeLinkFont(HWND dialog) {
 void DrawLink(const DRAWITEMSTRUCT* item) {
     char16_t caption[kCaptionChars + 1] = {};
     const int length = GetWindowTextW(item->hwndItem, caption, kCaptionChars + 1);
-    SetTextColor(item->hDC, RGB(0, 0, 255));
+    SetTextColor(item->hDC, CurrentPalette().heading);
     SetBkMode(item->hDC, TRANSPARENT);
-    SetBkColor(item->hDC, RGB(255, 255, 255));
-    // Opaque: the whole button is painted white behind the text. Selected and focused states
-    // look the same.
+    SetBkColor(item->hDC, CurrentPalette().background);
+    // Opaque: the whole button is painted in the ground colour behind the text. Selected and
+    // focused states look the same.
     ExtTextOutW(item->hDC, GetSystemMetrics(SM_CXEDGE) / 2, 0, ETO_OPAQUE, &item->rcItem, caption,
                 static_cast<UINT>(length), nullptr);
 }

@@ -38,6 +38,7 @@ constexpr UINT kCmdExit = 40005;
 constexpr UINT kCmdFont = 40006;
 constexpr UINT kCmdCopy = 40007;
 constexpr UINT kCmdAppend = 40009;
+constexpr UINT kCmdNightMode = 40010;
 constexpr UINT kCmdGoMenu = 40001;  // the shell menu bar's one button
 
 // ---- Flags bits --------------------------------------------------------------------------------
@@ -189,6 +190,13 @@ void OpenSearchDialog(HWND owner);
 // 1 when a hit is shown; 0 for an empty search text or after "Not Found!" (owned by `owner`).
 int FindNext(HWND owner);
 void ToggleBookmark(HWND owner);   // bookmarks.cpp
+// Night mode (night_mode.cpp): the setting is 1 for the night palette, 0 for the light one;
+// a negative value (nothing stored yet) follows DesktopPrefersDark.
+bool DesktopPrefersDark();
+int32_t NightModeSetting();
+void SetNightModeSetting(int32_t value);
+void RefreshNightModeCheck();
+void ToggleNightMode(HWND window);
 void ShowAboutBox(HWND owner);     // about.cpp
 void CheckForUpdates(HWND owner);  // about.cpp
 // 1 when the user chose OK (the FontSpec then holds the new font).

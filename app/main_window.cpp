@@ -8,11 +8,11 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "textview/palette.h"
 
 namespace {
 
-constexpr int kWheelLines = 3;                   // lines a notch of the wheel scrolls
-constexpr COLORREF kCaptionColour = 0x00FFFF00;  // red 0, green 255, blue 255
+constexpr int kWheelLines = 3;  // lines a notch of the wheel scrolls
 
 TextView* View() { return g_app.textView; }
 
@@ -39,8 +39,10 @@ void CreateCaptionFont() {
 // Steps 4 to 6 of painting: the caption text, centred in the box inset by one pixel.
 void DrawCaption(HDC dc) {
     HGDIOBJ old = SelectObject(dc, g_app.captionFont);
+    const COLORREF oldColour = SetTextColor(dc, CurrentPalette().captionText);
     DrawTextCell(dc, g_app.caption, g_app.captionLength, g_app.captionLeft + 1,
                  g_app.captionTop + 1, g_app.captionWidth - 2, g_app.captionHeight - 2);
+    SetTextColor(dc, oldColour);
     SelectObject(dc, old);
 }
 
@@ -196,7 +198,7 @@ void PaintMainWindow(HDC dc, UINT flags) {
         TextView::Paint(View(), (flags & kPaintClearText) != 0 ? PaintBackground::kClear
                                                                : PaintBackground::kKeep);
     }
-    HBRUSH brush = CreateSolidBrush(kCaptionColour);
+    HBRUSH brush = CreateSolidBrush(CurrentPalette().captionBack);
     RECT box{g_app.captionLeft, g_app.captionTop, g_app.captionLeft + g_app.captionWidth,
              g_app.captionTop + g_app.captionHeight};
     FillRect(dc, &box, brush);
@@ -310,6 +312,9 @@ int OnCommand(HWND window, UINT id) {
                 TextView::SetFont(View(), &g_app.fontSpec);
             }
             return 0;
+        case kCmdNightMode:
+            ToggleNightMode(window);
+            return 0;
         case kCmdCopy:
             CopyLessonToClipboard(View(), 0);
             return 0;
@@ -328,7 +333,17 @@ LRESULT MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             BuildMenuBar();
             InitialDisplay(hwnd);
             RefreshBookmarkCheck();
+            RefreshNightModeCheck();
             return 0;
+        case WM_ERASEBKGND:
+            // The ground round the text and the caption, in the palette's colour.
+            if (HBRUSH ground = CreateSolidBrush(CurrentPalette().background)) {
+                RECT all{};
+                GetClientRect(hwnd, &all);
+                FillRect(reinterpret_cast<HDC>(wParam), &all, ground);
+                DeleteObject(ground);
+            }
+            return 1;
         case WM_DESTROY:
             if (View()) ReleaseDC(hwnd, View()->dc);
             if (g_app.barWindow) DestroyWindow(g_app.barWindow);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "outline/outline.h"
+#include "textview/palette.h"
 
 namespace {
 
@@ -113,8 +114,10 @@ INT_PTR IndexDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
             OutlineView::Paint(g_index.view, OutlineErase::kYes);
             return FALSE;
         case WM_ERASEBKGND:
-            FillRect(reinterpret_cast<HDC>(wParam), &g_index.client,
-                     static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            if (HBRUSH ground = CreateSolidBrush(CurrentPalette().background)) {
+                FillRect(reinterpret_cast<HDC>(wParam), &g_index.client, ground);
+                DeleteObject(ground);
+            }
             InvalidateRect(dialog, &g_index.client, FALSE);
             return TRUE;
         case WM_ACTIVATE:

@@ -4,12 +4,11 @@
 #include <cstring>
 
 #include "outline/outline.h"
+#include "textview/palette.h"
 #include "textview/text_routines.h"
 
 namespace {
 
-constexpr COLORREF kBlue = RGB(0, 0, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr int kGrowRows = 128;
 // Rows are counted in 16 bits and the table holds one zero row more than its capacity.
 constexpr int kMaxCapacity = 0xFFFF - 1;
@@ -132,7 +131,10 @@ HFONT OutlineView::SelectFont(OutlineView* v, int style, bool colour) {
     }
     // Every style needs a font: without one, draw in the system font.
     if (!font) font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
-    if (colour) SetTextColor(v->dc, (flags & 0x0C) == 0x0C ? kBlue : kBlack);
+    if (colour) {
+        const Palette& colours = CurrentPalette();
+        SetTextColor(v->dc, (flags & 0x0C) == 0x0C ? colours.heading : colours.text);
+    }
     return static_cast<HFONT>(SelectObject(v->dc, font));
 }
 
@@ -295,10 +297,15 @@ int OutlineView::Paint(OutlineView* v, OutlineErase erase) {
     if (v->top > v->visibleRows) v->top = v->maxTop;
     int r = FirstDrawnRow(v);
     const COLORREF oldColour = GetTextColor(v->dc);
+    const COLORREF oldBackground = SetBkColor(v->dc, CurrentPalette().background);
     uint8_t style = v->rows[r].state;
     HFONT oldFont = SelectFont(v, style, true);
     if (erase == OutlineErase::kYes) {
-        FillRectStock(v->dc, v->rect.left, v->rect.top, v->rect.width, v->rect.height, WHITE_BRUSH);
+        HBRUSH ground = CreateSolidBrush(CurrentPalette().background);
+        RECT area{v->rect.left, v->rect.top, v->rect.left + v->rect.width,
+                  v->rect.top + v->rect.height};
+        if (ground) FillRect(v->dc, &area, ground);
+        if (ground) DeleteObject(ground);
     }
     const auto* base = reinterpret_cast<const char*>(v->data.bytes.get());
     int y = v->rect.top;
@@ -323,6 +330,7 @@ int OutlineView::Paint(OutlineView* v, OutlineErase erase) {
     }
     SelectObject(v->dc, oldFont);
     SetTextColor(v->dc, oldColour);
+    SetBkColor(v->dc, oldBackground);
     return 0;
 }
 

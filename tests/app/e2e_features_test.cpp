@@ -124,6 +124,14 @@ TEST_F(IndexTest, OpensOnTheLessonOnShowWithItsGroupCollapsed) {
     EXPECT_TRUE(MatchesGolden(dir_ + "/index.png", "index_collapsed"));
 }
 
+TEST_F(IndexTest, TheIndexAtNight) {
+    Settings("", "\"NightMode\"=dword:00000001");
+    const ReaderRun run =
+        Run("2007-11-30", "command 119\ntap 30 80\nshot " + dir_ + "/night.png\n");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_TRUE(MatchesGolden(dir_ + "/night.png", "night_index"));
+}
+
 TEST_F(IndexTest, ExpandingShowsDirectEntriesAndNestedGroupsComeBackCollapsed) {
     // Expand the part by its label's second row, then Kislev; collapse and expand the part
     // again: Kislev comes back collapsed (its lessons hidden), so "A direct day" is the third

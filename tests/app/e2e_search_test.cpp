@@ -169,5 +169,13 @@ TEST_F(SearchTest, GoldenShots) {
     EXPECT_TRUE(MatchesGolden(dir_ + "/hit.png", "search_hit_on_two_lines"));
 }
 
+TEST_F(SearchTest, AHitAndItsCaptionBoxAtNight) {
+    Settings("", "\"NightMode\"=dword:00000001");
+    const ReaderRun run = RunOnSearchBook(
+        kFirstDay, Search("phrase we look") + "key F3\nshot " + dir_ + "/hit.png\n");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_TRUE(MatchesGolden(dir_ + "/hit.png", "night_search_hit"));
+}
+
 }  // namespace
 }  // namespace velin::app::testing
