@@ -39,6 +39,7 @@ constexpr UINT kCmdFont = 40006;
 constexpr UINT kCmdCopy = 40007;
 constexpr UINT kCmdAppend = 40009;
 constexpr UINT kCmdNightMode = 40010;
+constexpr UINT kCmdSearchBack = 40011;
 constexpr UINT kCmdGoMenu = 40001;  // the shell menu bar's one button
 
 // ---- Flags bits --------------------------------------------------------------------------------
@@ -189,7 +190,10 @@ void OpenSearchDialog(HWND owner);
 // between calls but the highlight, so Search Again goes on one byte after the last hit's start.
 // 1 when a hit is shown; 0 for an empty search text or after "Not Found!" (owned by `owner`).
 int FindNext(HWND owner);
-void ToggleBookmark(HWND owner);   // bookmarks.cpp
+// Search Again backwards: the last hit before the one on show, then day by day back through the
+// current study year (wrapping from its first day to its last), the same walk taken the other way.
+int FindPrevious(HWND owner);
+void ToggleBookmark(HWND owner);  // bookmarks.cpp
 // Night mode (night_mode.cpp): the setting is 1 for the night palette, 0 for the light one;
 // a negative value (nothing stored yet) follows DesktopPrefersDark.
 bool DesktopPrefersDark();

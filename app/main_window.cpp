@@ -80,6 +80,10 @@ LRESULT HandleKey(HWND window, WPARAM key) {
         case VK_PRIOR:
             Scroll(window, -page);
             return 0;
+        case VK_SPACE:
+            // Space reads on a page, Shift+Space goes back one.
+            Scroll(window, GetKeyState(VK_SHIFT) < 0 ? -page : page);
+            return 0;
         case VK_NEXT:
             Scroll(window, page);
             return 0;
@@ -285,6 +289,9 @@ int OnCommand(HWND window, UINT id) {
         case kCmdSearchAgain:
             FindNext(window);
             return 0;
+        case kCmdSearchBack:
+            FindPrevious(window);
+            return 0;
         case kCmdIndex: {
             const DayCode picked = OpenIndex(window, g_app.Lesson, g_app.fontSpec);
             if (picked != 0 && picked != g_app.Lesson) ShowDayCode(window, picked);
@@ -393,9 +400,15 @@ LRESULT MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_KEYDOWN:
             return HandleKey(hwnd, wParam);
-        case WM_COMMAND:
-            if (OnCommand(hwnd, LOWORD(wParam)) == 0) return 0;
+        case WM_COMMAND: {
+            UINT id = LOWORD(wParam);
+            // F3's accelerator with Shift held searches backwards.
+            if (id == kCmdSearchAgain && HIWORD(wParam) == 1 && GetKeyState(VK_SHIFT) < 0) {
+                id = kCmdSearchBack;
+            }
+            if (OnCommand(hwnd, id) == 0) return 0;
             return DefWindowProcW(hwnd, msg, wParam, lParam);
+        }
         case WM_VSCROLL:
             return HandleScrollBar(hwnd, wParam, lParam);
         case WM_LBUTTONDOWN:

@@ -1,5 +1,6 @@
 #include "calendar/calendar_dialog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -182,7 +183,42 @@ void MoveToYear(int32_t year) {
     PaintCalendar();
 }
 
+// Moves the marked day by `days` inside the calendar's range and shows its month.
+void MoveMark(int days) {
+    const DayNumber first = HebrewToDayNumber(7, 1, kCalendarMinYear);
+    const DayNumber last = HebrewToDayNumber(7, 1, kCalendarMaxYear + 1) - 1;
+    const DayNumber marked =
+        HebrewToDayNumber(g_cal.markedMonth, g_cal.markedDay, g_cal.markedYear);
+    const DayNumber n = std::clamp<DayNumber>(marked + days, first, last);
+    SetDisplayedDay(n, true);
+    g_cal.markMovedByKeys = true;
+    g_cal.redraw |= kRedrawStrip | kRedrawGrid | kRedrawYear;
+    PaintCalendar();
+}
+
+// The keys that move the marked day; false for any other key.
+bool OnMarkKey(WPARAM key) {
+    if (GetKeyState(VK_CONTROL) >= 0) return false;
+    switch (key) {
+        case VK_LEFT:
+            MoveMark(-1);
+            return true;
+        case VK_RIGHT:
+            MoveMark(1);
+            return true;
+        case VK_UP:
+            MoveMark(-7);
+            return true;
+        case VK_DOWN:
+            MoveMark(7);
+            return true;
+        default:
+            return false;
+    }
+}
+
 void OnKey(WPARAM key) {
+    if (OnMarkKey(key)) return;
     int32_t month = g_cal.month;
     int32_t year = g_cal.year;
     switch (key) {
@@ -405,7 +441,18 @@ INT_PTR CalendarDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) 
                 ShowWindow(g_host->taskBar, SW_HIDE);
             }
             return 0;
+        case WM_GETDLGCODE:
+            // Enter reaches OnKey: it opens a day the keys have marked.
+            return DLGC_WANTALLKEYS;
         case WM_KEYDOWN:
+            if (wParam == VK_RETURN) {
+                g_cal.chosenDay =
+                    g_cal.markMovedByKeys
+                        ? HebrewToDayNumber(g_cal.markedMonth, g_cal.markedDay, g_cal.markedYear)
+                        : 0;
+                EndDialog(dialog, IDOK);
+                return 0;
+            }
             OnKey(wParam);
             return 0;
         case WM_LBUTTONDOWN:

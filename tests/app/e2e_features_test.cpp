@@ -124,6 +124,40 @@ TEST_F(IndexTest, OpensOnTheLessonOnShowWithItsGroupCollapsed) {
     EXPECT_TRUE(MatchesGolden(dir_ + "/index.png", "index_collapsed"));
 }
 
+// The Index by keys alone: the selection starts on the lesson on show; Tab and Shift+Tab move
+// it, Right and Left open and close the chosen branch, Enter opens a chosen lesson (and opens or
+// closes a chosen branch). With nothing chosen (a lesson without an entry) Enter is OK. On
+// 20 Kislev the list shows the part, Kislev (closed), the second and third days, and Adar.
+TEST_F(IndexTest, AnEntryChosenByKeysAlone) {
+    const struct {
+        const char* date;
+        const char* keys;
+        const char* lesson;
+        bool stillOpen;
+        const char* why;
+    } kCases[] = {
+        {"2007-11-30", "Enter", "0x1914", false, "the lesson on show, chosen from the start"},
+        {"2007-11-30", "Tab Enter", "0x1915", false, "the entry after it"},
+        {"2007-11-30", "Tab Tab Shift+Tab Enter", "0x1915", false, "Adar, and back"},
+        {"2007-11-30", "Shift+Tab Right Tab Enter", "0x1913", false,
+         "Kislev opened: its first day"},
+        {"2007-11-30", "Shift+Tab Right Left Tab Enter", "0x1914", true,
+         "Kislev closed again: Tab passes its days to Adar, where Enter opens the branch"},
+        {"2007-12-05", "Enter", "0x1919", false, "no entry, nothing chosen: OK"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        Settings("");  // each case from the day of its date
+        std::string script = "command 119\n";
+        std::istringstream keys(c.keys);
+        for (std::string key; keys >> key;) script += "key " + key + "\n";
+        const ReaderRun run = Run(c.date, script + "print windows\nkey Escape\nprint state\n");
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        EXPECT_EQ(run.out.find("Choose Section") != std::string::npos, c.stillOpen) << run.out;
+        EXPECT_EQ(Field(Lines(run.out).back(), "Lesson"), c.lesson) << run.out;
+    }
+}
+
 TEST_F(IndexTest, TheIndexAtNight) {
     Settings("", "\"NightMode\"=dword:00000001");
     const ReaderRun run =

@@ -169,6 +169,28 @@ TEST_F(SearchTest, GoldenShots) {
     EXPECT_TRUE(MatchesGolden(dir_ + "/hit.png", "search_hit_on_two_lines"));
 }
 
+// Shift+F3 walks back, hit by hit, through what F3 walked forward: inside a lesson (overlapping
+// hits), from day to day, and round the ends of the study year.
+TEST_F(SearchTest, ShiftF3WalksBackThroughTheHitsF3Visited) {
+    constexpr int kSteps = 4;
+    for (const char* text : {"xxx", "Lesson of", "e"}) {
+        SCOPED_TRACE(text);
+        std::string script = Search(text) + "print state\n";
+        for (int i = 0; i < kSteps; ++i) script += "key F3\nprint state\n";
+        for (int i = 0; i < kSteps; ++i) script += "key Shift+F3\nprint state\n";
+        const ReaderRun run = RunOnSearchBook(kFirstDay, script);
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        const auto lines = Lines(run.out);
+        ASSERT_EQ(lines.size(), 2u * kSteps + 1) << run.out;
+        for (int i = 0; i < kSteps; ++i) {
+            const std::string& forward = lines[kSteps - 1 - i];
+            const std::string& back = lines[kSteps + 1 + i];
+            EXPECT_EQ(Field(back, "Day"), Field(forward, "Day")) << i;
+            EXPECT_EQ(Field(back, "highlightStart"), Field(forward, "highlightStart")) << i;
+        }
+    }
+}
+
 TEST_F(SearchTest, AHitAndItsCaptionBoxAtNight) {
     Settings("", "\"NightMode\"=dword:00000001");
     const ReaderRun run = RunOnSearchBook(
