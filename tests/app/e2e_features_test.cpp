@@ -44,6 +44,18 @@ TEST_F(FeatureTest, AboutBoxLinksToTheSiteAndStaysOpen) {
     EXPECT_TRUE(MatchesGolden(dir_ + "/about.png", "about_box"));
 }
 
+// Enter closes the About box however it was opened; it never opens the site.
+TEST_F(FeatureTest, EnterClosesTheAboutBox) {
+    for (const char* open : {"command 40004", "key F1"}) {
+        SCOPED_TRACE(open);
+        const ReaderRun run = RunReader(
+            dir_, kFirstDay, std::string(open) + "\nkey Enter\nprint url\nprint windows\n");
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        EXPECT_EQ(Lines(run.out).front(), "url none");
+        EXPECT_EQ(run.out.find("title=Velin rect=21,103"), std::string::npos) << run.out;
+    }
+}
+
 TEST_F(FeatureTest, CheckForUpdatesOpensTheUpdateRequest) {
     const ReaderRun run = RunReader(dir_, kFirstDay, "command 129\nprint url\n");
     ASSERT_EQ(run.exitCode, 0) << run.out;
@@ -67,19 +79,24 @@ class FontTest : public FeatureTest {
     void TearDown() override { unsetenv("FONTCONFIG_FILE"); }
 };
 
-TEST_F(FontTest, OkTakesTheFaceAndItPersists) {
-    // The empty face name selects the first family; OK stores it and redraws in it.
-    const ReaderRun run = RunReader(dir_, kFirstDay,
-                                    "key Ctrl+F\nshot " + dir_ +
-                                        "/font.png\nprint windows\n"
-                                        "key Enter\nprint state\n");
+TEST_F(FontTest, OkKeepsTheFaceUntilAFamilyIsChosen) {
+    // Nothing is chosen when the dialog opens on the default face: OK keeps it.
+    ReaderRun run = RunReader(
+        dir_, kFirstDay,
+        "key Ctrl+F\nshot " + dir_ + "/font.png\nprint windows\nkey Enter\nprint state\n");
     ASSERT_EQ(run.exitCode, 0) << run.out;
-    const auto lines = Lines(run.out);
+    auto lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 5u) << run.out;
     EXPECT_EQ(lines[1], "window class=Dialog title=\"Choose Font\" rect=0,26,240,320");
-    EXPECT_EQ(Field(lines[4], "FontName"), "\"Velin Test\"");
+    EXPECT_EQ(Field(lines[4], "FontName"), "");
     EXPECT_EQ(Field(lines[4], "FontSize"), "0") << "no size was picked";
     EXPECT_TRUE(MatchesGolden(dir_ + "/font.png", "font_dialog"));
+    EXPECT_FALSE(Stored(u"FontName").has_value());
+
+    // A family chosen in the list (Down onto its first entry) is taken and kept.
+    run = RunReader(dir_, kFirstDay, "key Ctrl+F\nkey Down\nkey Enter\nprint state\n");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(Field(run.out, "FontName"), "\"Velin Test\"");
     const auto stored = Stored(u"FontName");
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->data.size(), 22u) << "\"Velin Test\" and its terminator, in UTF-16";
