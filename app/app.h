@@ -165,6 +165,8 @@ void UpdateScrollBar(HWND window);
 // Paints the main window now (window null: the main window) and updates its scroll bar.
 void RepaintNow(HWND window, UINT flags);
 void PaintMainWindow(HDC dc, UINT flags);
+// Keeps the search caption box of the hit now on show: repaints draw it until the view moves.
+void KeepSearchCaption();
 // Layout step 1, at window creation: caption font, caption box and the text rectangle.
 void SetUpLayout(HWND window, RECT* textRect);
 void SetUpDialog(HWND dialog, DWORD shellFlags);

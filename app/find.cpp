@@ -44,6 +44,7 @@ void ShowHit(size_t hit) {
     TextView::Paint(view, PaintBackground::kClear);
     RefreshBookmarkCheck();
     TextView::DrawSearchCaption(view);
+    KeepSearchCaption();
 }
 
 // The walk of Search Again in either direction; see FindNext.

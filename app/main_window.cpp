@@ -197,10 +197,35 @@ void UpdateScrollBar(HWND window) {
     SetScrollInfo(window, SB_VERT, &si, TRUE);
 }
 
+namespace {
+
+// The hit whose caption box is on screen: a repaint of the window (a dialog closing over it)
+// draws the box again until the view moves or another hit is shown.
+struct ShownHit {
+    DayNumber day = 0;
+    int topRow = -1;
+    int start = 0;
+};
+ShownHit g_shownHit;
+
+bool HitStillShown() {
+    const TextView* view = View();
+    return view && g_shownHit.day == g_app.Day && g_shownHit.topRow == view->topRow &&
+           view->highlightStart != 0 && g_shownHit.start == view->highlightStart;
+}
+
+}  // namespace
+
+void KeepSearchCaption() {
+    const TextView* view = View();
+    g_shownHit = view ? ShownHit{g_app.Day, view->topRow, view->highlightStart} : ShownHit{};
+}
+
 void PaintMainWindow(HDC dc, UINT flags) {
     if ((flags & kPaintText) != 0 && View()) {
         TextView::Paint(View(), (flags & kPaintClearText) != 0 ? PaintBackground::kClear
                                                                : PaintBackground::kKeep);
+        if (HitStillShown()) TextView::DrawSearchCaption(View());
     }
     HBRUSH brush = CreateSolidBrush(CurrentPalette().captionBack);
     RECT box{g_app.captionLeft, g_app.captionTop, g_app.captionLeft + g_app.captionWidth,

@@ -546,6 +546,35 @@ void DrawFrame(HDC dc, RECT* r, COLORREF colour, int count) {
     }
 }
 
+namespace {
+
+// The screen rows the highlighted hit takes: top and bottom of the drawn lines that hold it
+// (both view->top when none of it is drawn).
+struct RowSpan {
+    int top = 0;
+    int bottom = 0;
+};
+RowSpan HitRows(TextView* view) {
+    FirstVisible f = FindFirstVisible(view);
+    RowSpan span{view->top, view->top};
+    bool found = false;
+    for (int i = f.index; view->lines[i].style != 0; ++i) {
+        const LineEntry& e = view->lines[i];
+        if (f.remaining < e.height) break;
+        if (!IsRuleStyle(e.style) && view->highlightEnd > e.start &&
+            view->highlightStart < LineEnd(view, e)) {
+            if (!found) span.top = f.y;
+            span.bottom = f.y + e.height;
+            found = true;
+        }
+        f.y += e.height * RowsOf(e);
+        f.remaining -= e.height * RowsOf(e);
+    }
+    return span;
+}
+
+}  // namespace
+
 void TextView::DrawSearchCaption(TextView* view) {
     if (!view || !view->text) return;
     const TitleAndHeading th = FindTitleAndHeading({view->text.get(), view->textLength});
@@ -571,6 +600,12 @@ void TextView::DrawSearchCaption(TextView* view) {
     box.right = box.left + boxWidth;
     box.bottom = view->top + view->height - 2;
     box.top = view->top + view->height - lines * h - 12;
+    // At the end of a lesson the hit cannot come to the top; the box then goes above it.
+    const RowSpan hit = HitRows(view);
+    if (hit.bottom > box.top && hit.top < box.bottom) {
+        box.top = view->top + 2;
+        box.bottom = box.top + lines * h + 10;
+    }
     const Palette& colours = CurrentPalette();
     DrawFrame(dc, &box, colours.hitBoxOuter, 2);
     DrawFrame(dc, &box, colours.hitBoxMiddle, 1);

@@ -157,8 +157,7 @@ TEST_F(SearchTest, OverlappingOccurrencesAndALongText) {
     EXPECT_EQ(Field(lines[3], "Day"), DayOf(9, 22, 5768));
 }
 
-// The hit is shot after Search Again (the only occurrence, found again): closing the dialog
-// repaints the whole main window on this platform, which wipes the caption box.
+// The hit is shot after Search Again (the only occurrence, found again).
 TEST_F(SearchTest, GoldenShots) {
     const ReaderRun run = RunOnSearchBook(
         kFirstDay, "key Alt+F3\ntype phrase we look\nshot " + dir_ +
@@ -189,6 +188,22 @@ TEST_F(SearchTest, ShiftF3WalksBackThroughTheHitsF3Visited) {
             EXPECT_EQ(Field(back, "highlightStart"), Field(forward, "highlightStart")) << i;
         }
     }
+}
+
+// The caption box is there as soon as the Search dialog closes (the same screen as after
+// Search Again), and a hit on the last page, which cannot come to the top, is not covered by it:
+// the box goes above the hit.
+TEST_F(SearchTest, TheCaptionBoxShowsAsTheDialogClosesAndNeverCoversTheHit) {
+    ReaderRun run =
+        RunOnSearchBook(kFirstDay, Search("phrase we look") + "shot " + dir_ + "/hit.png\n");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_TRUE(MatchesGolden(dir_ + "/hit.png", "search_hit_on_two_lines"));
+
+    run = RunReader(dir_, kFirstDay,
+                    Search("end of the first") + "shot " + dir_ + "/last.png\nprint state\n");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(Field(run.out, "topRow"), Field(run.out, "lastTopRow")) << "the last page";
+    EXPECT_TRUE(MatchesGolden(dir_ + "/last.png", "search_hit_last_page"));
 }
 
 TEST_F(SearchTest, AHitAndItsCaptionBoxAtNight) {
