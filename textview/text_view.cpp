@@ -148,7 +148,9 @@ void TextView::CreateStyleFont(TextView* view, FontCacheEntry* entry) {
     if (entry->key & kStyleFontLarge) {
         lf.lfHeight = size ? size * 5 / 4 : 20;
     } else if (entry->key & kStyleFontSmall) {
-        lf.lfHeight = size ? size * 6 / 8 : 14;
+        // At the default size (a 13-pixel body) small text keeps the three quarters that a
+        // chosen size gets, rounded: smaller than the body, as its name says.
+        lf.lfHeight = size ? size * 6 / 8 : 10;
     } else {
         lf.lfHeight = size;
     }
