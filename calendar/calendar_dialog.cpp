@@ -95,11 +95,27 @@ void DrawStripCell(const MonthStripCell& cell, bool highlighted) {
     const COLORREF ground = highlighted ? colours.markedBack : colours.background;
     FramedRectangle(cell.left + 1, cell.top + 1, cell.right - 1, cell.bottom - 1,
                     highlighted ? colours.markedText : colours.frame, ground);
+    // The name stays inside the frame: one too wide for it is drawn in a smaller face. It is
+    // never cut ("Adar I" and "II" must stay apart).
     const int len = static_cast<int>(std::strlen(cell.name));
-    const int x = cell.left + 1, y = cell.top + 1;
-    const int w = cell.right - cell.left - 1, h = cell.bottom - cell.top - 1;
+    const int x = cell.left + 2, y = cell.top + 2;
+    const int w = cell.right - cell.left - 4, h = cell.bottom - cell.top - 4;
+    int fitWidth = w;
+    int fitCount = len;
+    MeasureFit(g_cal.dc, cell.name, &fitWidth, &fitCount);
+    HGDIOBJ oldFont = nullptr;
+    if (fitCount < len) {
+        if (!g_cal.narrowFont) {
+            LOGFONTW lf{};
+            lf.lfHeight = 11;
+            lf.lfWeight = FW_NORMAL;
+            g_cal.narrowFont = CreateFontIndirectW(&lf);
+        }
+        if (g_cal.narrowFont) oldFont = SelectObject(g_cal.dc, g_cal.narrowFont);
+    }
     DrawTextCellColored(g_cal.dc, cell.name, len, x, y, w, h,
                         highlighted ? colours.markedText : colours.text, ground);
+    if (oldFont) SelectObject(g_cal.dc, oldFont);
 }
 
 void DrawGrid() {
@@ -487,5 +503,7 @@ DayNumber RunCalendarDialog(HINSTANCE instance, HWND owner, DayNumber day, const
     g_host = nullptr;
     DeleteObject(g_cal.boldFont);
     g_cal.boldFont = nullptr;
+    if (g_cal.narrowFont) DeleteObject(g_cal.narrowFont);
+    g_cal.narrowFont = nullptr;
     return g_cal.chosenDay;
 }

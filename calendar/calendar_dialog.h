@@ -39,6 +39,7 @@ struct CalendarState {
     uint8_t redraw;
     HDC dc;
     HFONT boldFont;
+    HFONT narrowFont;  // for month names too wide for their cells; made when first needed
     LOGFONTW logFont;
     RECT client;
     int32_t gridLeft, gridTop, cellWidth, cellHeight, gridWidth;
