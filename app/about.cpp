@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "textview/palette.h"
 
 #ifndef VELIN_MAKER_SITE
 #error "VELIN_MAKER_SITE (the maker's web-site address) is set in app/CMakeLists.txt"
@@ -87,11 +88,11 @@ void MakeLinkFont(HWND dialog) {
 void DrawLink(const DRAWITEMSTRUCT* item) {
     char16_t caption[kCaptionChars + 1] = {};
     const int length = GetWindowTextW(item->hwndItem, caption, kCaptionChars + 1);
-    SetTextColor(item->hDC, RGB(0, 0, 255));
+    SetTextColor(item->hDC, CurrentPalette().heading);
     SetBkMode(item->hDC, TRANSPARENT);
-    SetBkColor(item->hDC, RGB(255, 255, 255));
-    // Opaque: the whole button is painted white behind the text. Selected and focused states
-    // look the same.
+    SetBkColor(item->hDC, CurrentPalette().background);
+    // Opaque: the whole button is painted in the ground colour behind the text. Selected and
+    // focused states look the same.
     ExtTextOutW(item->hDC, GetSystemMetrics(SM_CXEDGE) / 2, 0, ETO_OPAQUE, &item->rcItem, caption,
                 static_cast<UINT>(length), nullptr);
 }
@@ -129,14 +130,14 @@ void BuildUpdateAddress(char16_t (&buffer)[kUpdateAddressUnits]) {
     w.Put(kVersionSuffix);
 }
 
-void OpenAddress(HWND owner, const char16_t* address) {
+bool OpenAddress(HWND owner, const char16_t* address) {
     SHELLEXECUTEINFO info{};
     info.cbSize = sizeof(info);
     info.fMask = SEE_MASK_FLAG_NO_UI;
     info.hwnd = owner;
     info.lpVerb = u"Open";
     info.lpFile = address;
-    ShellExecuteEx(&info);  // no browser or no connection is not reported
+    return ShellExecuteEx(&info) != FALSE;
 }
 
 INT_PTR AboutDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -177,7 +178,12 @@ void ShowAboutBox(HWND owner) {
     // rather than kept twice.
     DLGTEMPLATE tmpl = *stored;
     for (DLGITEMTEMPLATEW& item : tmpl.items) {
-        if (item.id == kAboutLinkId) item.text = MakerSiteHost();
+        // The link is reached by a tap only: as a tab stop it would take the focus, and Enter
+        // would open the site again instead of closing the box.
+        if (item.id == kAboutLinkId) {
+            item.text = MakerSiteHost();
+            item.style &= ~static_cast<DWORD>(WS_TABSTOP);
+        }
         // The notice is the one static text at its place under the version line.
         if (item.id == -1 && item.y == 41) item.text = MakerNotice();
     }
@@ -187,5 +193,9 @@ void ShowAboutBox(HWND owner) {
 void CheckForUpdates(HWND owner) {
     char16_t address[kUpdateAddressUnits];
     BuildUpdateAddress(address);
-    OpenAddress(owner, address);
+    // Without a browser the request goes nowhere; the user is told rather than left waiting.
+    if (!OpenAddress(owner, address)) {
+        MessageBoxW(owner, u"No web browser could be opened to check for updates.", u"Velin",
+                    MB_OK | MB_ICONEXCLAMATION);
+    }
 }

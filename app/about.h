@@ -26,8 +26,8 @@ const char16_t* MakerNotice();
 // units, zero-filled first; an address that would not fit is cut and still terminated.
 void BuildUpdateAddress(char16_t (&buffer)[kUpdateAddressUnits]);
 
-// ShellExecuteEx with the verb "Open", no error UI, `owner` as its window; the result is not
-// looked at.
-void OpenAddress(HWND owner, const char16_t* address);
+// ShellExecuteEx with the verb "Open", no error UI, `owner` as its window; false when no
+// browser took the address.
+bool OpenAddress(HWND owner, const char16_t* address);
 
 INT_PTR AboutDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam);

@@ -38,6 +38,8 @@ constexpr UINT kCmdExit = 40005;
 constexpr UINT kCmdFont = 40006;
 constexpr UINT kCmdCopy = 40007;
 constexpr UINT kCmdAppend = 40009;
+constexpr UINT kCmdNightMode = 40010;
+constexpr UINT kCmdSearchBack = 40011;
 constexpr UINT kCmdGoMenu = 40001;  // the shell menu bar's one button
 
 // ---- Flags bits --------------------------------------------------------------------------------
@@ -163,6 +165,8 @@ void UpdateScrollBar(HWND window);
 // Paints the main window now (window null: the main window) and updates its scroll bar.
 void RepaintNow(HWND window, UINT flags);
 void PaintMainWindow(HDC dc, UINT flags);
+// Keeps the search caption box of the hit now on show: repaints draw it until the view moves.
+void KeepSearchCaption();
 // Layout step 1, at window creation: caption font, caption box and the text rectangle.
 void SetUpLayout(HWND window, RECT* textRect);
 void SetUpDialog(HWND dialog, DWORD shellFlags);
@@ -188,7 +192,17 @@ void OpenSearchDialog(HWND owner);
 // between calls but the highlight, so Search Again goes on one byte after the last hit's start.
 // 1 when a hit is shown; 0 for an empty search text or after "Not Found!" (owned by `owner`).
 int FindNext(HWND owner);
-void ToggleBookmark(HWND owner);   // bookmarks.cpp
+// Search Again backwards: the last hit before the one on show, then day by day back through the
+// current study year (wrapping from its first day to its last), the same walk taken the other way.
+int FindPrevious(HWND owner);
+void ToggleBookmark(HWND owner);  // bookmarks.cpp
+// Night mode (night_mode.cpp): the setting is 1 for the night palette, 0 for the light one;
+// a negative value (nothing stored yet) follows DesktopPrefersDark.
+bool DesktopPrefersDark();
+int32_t NightModeSetting();
+void SetNightModeSetting(int32_t value);
+void RefreshNightModeCheck();
+void ToggleNightMode(HWND window);
 void ShowAboutBox(HWND owner);     // about.cpp
 void CheckForUpdates(HWND owner);  // about.cpp
 // 1 when the user chose OK (the FontSpec then holds the new font).

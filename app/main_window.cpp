@@ -8,11 +8,11 @@
 #include <algorithm>
 
 #include "app/app.h"
+#include "textview/palette.h"
 
 namespace {
 
-constexpr int kWheelLines = 3;                   // lines a notch of the wheel scrolls
-constexpr COLORREF kCaptionColour = 0x00FFFF00;  // red 0, green 255, blue 255
+constexpr int kWheelLines = 3;  // lines a notch of the wheel scrolls
 
 TextView* View() { return g_app.textView; }
 
@@ -39,8 +39,10 @@ void CreateCaptionFont() {
 // Steps 4 to 6 of painting: the caption text, centred in the box inset by one pixel.
 void DrawCaption(HDC dc) {
     HGDIOBJ old = SelectObject(dc, g_app.captionFont);
+    const COLORREF oldColour = SetTextColor(dc, CurrentPalette().captionText);
     DrawTextCell(dc, g_app.caption, g_app.captionLength, g_app.captionLeft + 1,
                  g_app.captionTop + 1, g_app.captionWidth - 2, g_app.captionHeight - 2);
+    SetTextColor(dc, oldColour);
     SelectObject(dc, old);
 }
 
@@ -77,6 +79,10 @@ LRESULT HandleKey(HWND window, WPARAM key) {
             return 0;
         case VK_PRIOR:
             Scroll(window, -page);
+            return 0;
+        case VK_SPACE:
+            // Space reads on a page, Shift+Space goes back one.
+            Scroll(window, GetKeyState(VK_SHIFT) < 0 ? -page : page);
             return 0;
         case VK_NEXT:
             Scroll(window, page);
@@ -191,12 +197,37 @@ void UpdateScrollBar(HWND window) {
     SetScrollInfo(window, SB_VERT, &si, TRUE);
 }
 
+namespace {
+
+// The hit whose caption box is on screen: a repaint of the window (a dialog closing over it)
+// draws the box again until the view moves or another hit is shown.
+struct ShownHit {
+    DayNumber day = 0;
+    int topRow = -1;
+    int start = 0;
+};
+ShownHit g_shownHit;
+
+bool HitStillShown() {
+    const TextView* view = View();
+    return view && g_shownHit.day == g_app.Day && g_shownHit.topRow == view->topRow &&
+           view->highlightStart != 0 && g_shownHit.start == view->highlightStart;
+}
+
+}  // namespace
+
+void KeepSearchCaption() {
+    const TextView* view = View();
+    g_shownHit = view ? ShownHit{g_app.Day, view->topRow, view->highlightStart} : ShownHit{};
+}
+
 void PaintMainWindow(HDC dc, UINT flags) {
     if ((flags & kPaintText) != 0 && View()) {
         TextView::Paint(View(), (flags & kPaintClearText) != 0 ? PaintBackground::kClear
                                                                : PaintBackground::kKeep);
+        if (HitStillShown()) TextView::DrawSearchCaption(View());
     }
-    HBRUSH brush = CreateSolidBrush(kCaptionColour);
+    HBRUSH brush = CreateSolidBrush(CurrentPalette().captionBack);
     RECT box{g_app.captionLeft, g_app.captionTop, g_app.captionLeft + g_app.captionWidth,
              g_app.captionTop + g_app.captionHeight};
     FillRect(dc, &box, brush);
@@ -283,6 +314,9 @@ int OnCommand(HWND window, UINT id) {
         case kCmdSearchAgain:
             FindNext(window);
             return 0;
+        case kCmdSearchBack:
+            FindPrevious(window);
+            return 0;
         case kCmdIndex: {
             const DayCode picked = OpenIndex(window, g_app.Lesson, g_app.fontSpec);
             if (picked != 0 && picked != g_app.Lesson) ShowDayCode(window, picked);
@@ -310,6 +344,9 @@ int OnCommand(HWND window, UINT id) {
                 TextView::SetFont(View(), &g_app.fontSpec);
             }
             return 0;
+        case kCmdNightMode:
+            ToggleNightMode(window);
+            return 0;
         case kCmdCopy:
             CopyLessonToClipboard(View(), 0);
             return 0;
@@ -328,7 +365,17 @@ LRESULT MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             BuildMenuBar();
             InitialDisplay(hwnd);
             RefreshBookmarkCheck();
+            RefreshNightModeCheck();
             return 0;
+        case WM_ERASEBKGND:
+            // The ground round the text and the caption, in the palette's colour.
+            if (HBRUSH ground = CreateSolidBrush(CurrentPalette().background)) {
+                RECT all{};
+                GetClientRect(hwnd, &all);
+                FillRect(reinterpret_cast<HDC>(wParam), &all, ground);
+                DeleteObject(ground);
+            }
+            return 1;
         case WM_DESTROY:
             if (View()) ReleaseDC(hwnd, View()->dc);
             if (g_app.barWindow) DestroyWindow(g_app.barWindow);
@@ -378,9 +425,15 @@ LRESULT MainWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_KEYDOWN:
             return HandleKey(hwnd, wParam);
-        case WM_COMMAND:
-            if (OnCommand(hwnd, LOWORD(wParam)) == 0) return 0;
+        case WM_COMMAND: {
+            UINT id = LOWORD(wParam);
+            // F3's accelerator with Shift held searches backwards.
+            if (id == kCmdSearchAgain && HIWORD(wParam) == 1 && GetKeyState(VK_SHIFT) < 0) {
+                id = kCmdSearchBack;
+            }
+            if (OnCommand(hwnd, id) == 0) return 0;
             return DefWindowProcW(hwnd, msg, wParam, lParam);
+        }
         case WM_VSCROLL:
             return HandleScrollBar(hwnd, wParam, lParam);
         case WM_LBUTTONDOWN:

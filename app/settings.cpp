@@ -238,6 +238,8 @@ const IntegerSetting kIntegerSettings[] = {
     {u"Lesson", kAnyMin, kAnyMax, 0, WhenWritten::kWhenNotZero,
      [] { return static_cast<int32_t>(g_app.Lesson); },
      [](int32_t v) { g_app.Lesson = static_cast<DayCode>(v); }},
+    // 1: light text on a dark ground. Nothing stored (-1) follows the desktop's preference.
+    {u"NightMode", -1, 1, -1, WhenWritten::kAlways, NightModeSetting, SetNightModeSetting},
 };
 
 int32_t ReadSetting(const IntegerSetting& row) {

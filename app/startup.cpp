@@ -18,7 +18,8 @@ constexpr AppAccelerator kAccelerators3[] = {
     {true, false, 'D', kCmdCalendar}, {true, false, VK_HOME, kCmdToday},
     {false, true, VK_F3, kCmdSearch}, {false, false, VK_F3, kCmdSearchAgain},
     {true, false, 'C', kCmdCopy},     {true, false, 'E', kCmdAppend},
-    {true, false, 'Q', kCmdExit},
+    {true, false, 'Q', kCmdExit},     {true, false, 'N', kCmdNightMode},
+    {true, false, 'B', kCmdBookmark},
 };
 
 char16_t LowerAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c; }

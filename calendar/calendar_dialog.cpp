@@ -1,8 +1,10 @@
 #include "calendar/calendar_dialog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "textview/palette.h"
 #include "textview/text_routines.h"
 
 namespace {
@@ -37,7 +39,28 @@ void CopyAdarPair(bool leap) {
     g_strip[12] = g_adarPairs[leap ? 1 : 0][1];
 }
 
-COLORREF Background() { return GetSysColor(COLOR_BTNFACE); }
+COLORREF Background() { return CurrentPalette().face; }
+
+void FillColour(int left, int top, int width, int height, COLORREF colour) {
+    HBRUSH brush = CreateSolidBrush(colour);
+    if (!brush) return;
+    RECT r{left, top, left + width, top + height};
+    FillRect(g_cal.dc, &r, brush);
+    DeleteObject(brush);
+}
+
+// A rectangle framed with a one-pixel pen of `frame` and filled with `fill`.
+void FramedRectangle(int left, int top, int right, int bottom, COLORREF frame, COLORREF fill) {
+    HPEN pen = CreatePen(PS_SOLID, 1, frame);
+    HBRUSH brush = CreateSolidBrush(fill);
+    HGDIOBJ oldPen = SelectObject(g_cal.dc, pen ? pen : GetStockObject(BLACK_PEN));
+    HGDIOBJ oldBrush = SelectObject(g_cal.dc, brush ? brush : GetStockObject(WHITE_BRUSH));
+    Rectangle(g_cal.dc, left, top, right, bottom);
+    SelectObject(g_cal.dc, oldBrush);
+    SelectObject(g_cal.dc, oldPen);
+    if (brush) DeleteObject(brush);
+    if (pen) DeleteObject(pen);
+}
 
 void FillBackground(int left, int top, int right, int bottom) {
     HBRUSH brush = CreateSolidBrush(Background());
@@ -59,48 +82,55 @@ void DrawDayCell(int d, bool highlighted) {
     if (d < 1 || d > g_cal.monthDays) return;
     int x, y;
     DayCellOrigin(d, &x, &y);
-    FillRectStock(g_cal.dc, x + 1, y + 1, g_cal.cellWidth - 1, g_cal.cellHeight - 1,
-                  highlighted ? BLACK_BRUSH : WHITE_BRUSH);
+    const Palette& colours = CurrentPalette();
+    const COLORREF ground = highlighted ? colours.markedBack : colours.background;
+    FillColour(x + 1, y + 1, g_cal.cellWidth - 1, g_cal.cellHeight - 1, ground);
     const char* digits = kDayDigits + 2 * (d - 1);
-    if (highlighted) {
-        DrawTextCellColored(g_cal.dc, digits, 2, x + 1, y + 1, g_cal.cellWidth, g_cal.cellHeight,
-                            RGB(255, 255, 255), RGB(0, 0, 0));
-    } else {
-        DrawTextCell(g_cal.dc, digits, 2, x + 1, y + 1, g_cal.cellWidth, g_cal.cellHeight);
-    }
+    DrawTextCellColored(g_cal.dc, digits, 2, x + 1, y + 1, g_cal.cellWidth, g_cal.cellHeight,
+                        highlighted ? colours.markedText : colours.text, ground);
 }
 
 void DrawStripCell(const MonthStripCell& cell, bool highlighted) {
-    HGDIOBJ oldPen = SelectObject(g_cal.dc, GetStockObject(highlighted ? WHITE_PEN : BLACK_PEN));
-    HGDIOBJ oldBrush =
-        SelectObject(g_cal.dc, GetStockObject(highlighted ? BLACK_BRUSH : WHITE_BRUSH));
-    Rectangle(g_cal.dc, cell.left + 1, cell.top + 1, cell.right - 1, cell.bottom - 1);
-    SelectObject(g_cal.dc, oldBrush);
-    SelectObject(g_cal.dc, oldPen);
+    const Palette& colours = CurrentPalette();
+    const COLORREF ground = highlighted ? colours.markedBack : colours.background;
+    FramedRectangle(cell.left + 1, cell.top + 1, cell.right - 1, cell.bottom - 1,
+                    highlighted ? colours.markedText : colours.frame, ground);
+    // The name stays inside the frame: one too wide for it is drawn in a smaller face. It is
+    // never cut ("Adar I" and "II" must stay apart).
     const int len = static_cast<int>(std::strlen(cell.name));
-    const int x = cell.left + 1, y = cell.top + 1;
-    const int w = cell.right - cell.left - 1, h = cell.bottom - cell.top - 1;
-    if (highlighted) {
-        DrawTextCellColored(g_cal.dc, cell.name, len, x, y, w, h, RGB(255, 255, 255), RGB(0, 0, 0));
-    } else {
-        DrawTextCell(g_cal.dc, cell.name, len, x, y, w, h);
+    const int x = cell.left + 2, y = cell.top + 2;
+    const int w = cell.right - cell.left - 4, h = cell.bottom - cell.top - 4;
+    int fitWidth = w;
+    int fitCount = len;
+    MeasureFit(g_cal.dc, cell.name, &fitWidth, &fitCount);
+    HGDIOBJ oldFont = nullptr;
+    if (fitCount < len) {
+        if (!g_cal.narrowFont) {
+            LOGFONTW lf{};
+            lf.lfHeight = 11;
+            lf.lfWeight = FW_NORMAL;
+            g_cal.narrowFont = CreateFontIndirectW(&lf);
+        }
+        if (g_cal.narrowFont) oldFont = SelectObject(g_cal.dc, g_cal.narrowFont);
     }
+    DrawTextCellColored(g_cal.dc, cell.name, len, x, y, w, h,
+                        highlighted ? colours.markedText : colours.text, ground);
+    if (oldFont) SelectObject(g_cal.dc, oldFont);
 }
 
 void DrawGrid() {
     const uint8_t previousRows = g_cal.weekRows;
     g_cal.weekRows = (g_cal.firstWeekday == 6 && g_cal.monthDays == 30) ? 6 : 5;
     const bool shrank = previousRows == 6 && g_cal.weekRows == 5;
-    HGDIOBJ oldPen = SelectObject(g_cal.dc, GetStockObject(BLACK_PEN));
-    HGDIOBJ oldBrush = SelectObject(g_cal.dc, GetStockObject(WHITE_BRUSH));
+    const Palette& colours = CurrentPalette();
     for (int r = 0; r <= g_cal.weekRows; ++r) {
         for (int c = 0; c < 7; ++c) {
             const int x = g_cal.gridLeft + c * g_cal.cellWidth;
             const int y = g_cal.gridTop + r * g_cal.cellHeight;
-            Rectangle(g_cal.dc, x, y, x + g_cal.cellWidth + 1, y + g_cal.cellHeight + 1);
+            FramedRectangle(x, y, x + g_cal.cellWidth + 1, y + g_cal.cellHeight + 1, colours.frame,
+                            colours.background);
         }
     }
-    SelectObject(g_cal.dc, oldBrush);
     HGDIOBJ oldFont = SelectObject(g_cal.dc, g_cal.boldFont);
     for (int c = 0; c < 7; ++c) {
         DrawTextCell(g_cal.dc, kWeekdayLetters + c, 1, g_cal.gridLeft + c * g_cal.cellWidth + 1,
@@ -117,12 +147,11 @@ void DrawGrid() {
                      g_cal.cellHeight - 2);
     }
     SelectObject(g_cal.dc, oldFont);
-    SelectObject(g_cal.dc, oldPen);
 }
 
-// A label in black on white inside a one-pixel black frame.
+// A label in the text colour on the ground inside a one-pixel frame.
 void DrawBoxedLabel(const char* text, int x, int width) {
-    FillRectStock(g_cal.dc, x - 1, g_cal.yearTop - 1, width + 2, g_cal.textHeight + 2, BLACK_BRUSH);
+    FillColour(x - 1, g_cal.yearTop - 1, width + 2, g_cal.textHeight + 2, CurrentPalette().frame);
     DrawTextCell(g_cal.dc, text, static_cast<int>(std::strlen(text)), x, g_cal.yearTop, width,
                  g_cal.textHeight);
 }
@@ -170,7 +199,42 @@ void MoveToYear(int32_t year) {
     PaintCalendar();
 }
 
+// Moves the marked day by `days` inside the calendar's range and shows its month.
+void MoveMark(int days) {
+    const DayNumber first = HebrewToDayNumber(7, 1, kCalendarMinYear);
+    const DayNumber last = HebrewToDayNumber(7, 1, kCalendarMaxYear + 1) - 1;
+    const DayNumber marked =
+        HebrewToDayNumber(g_cal.markedMonth, g_cal.markedDay, g_cal.markedYear);
+    const DayNumber n = std::clamp<DayNumber>(marked + days, first, last);
+    SetDisplayedDay(n, true);
+    g_cal.markMovedByKeys = true;
+    g_cal.redraw |= kRedrawStrip | kRedrawGrid | kRedrawYear;
+    PaintCalendar();
+}
+
+// The keys that move the marked day; false for any other key.
+bool OnMarkKey(WPARAM key) {
+    if (GetKeyState(VK_CONTROL) >= 0) return false;
+    switch (key) {
+        case VK_LEFT:
+            MoveMark(-1);
+            return true;
+        case VK_RIGHT:
+            MoveMark(1);
+            return true;
+        case VK_UP:
+            MoveMark(-7);
+            return true;
+        case VK_DOWN:
+            MoveMark(7);
+            return true;
+        default:
+            return false;
+    }
+}
+
 void OnKey(WPARAM key) {
+    if (OnMarkKey(key)) return;
     int32_t month = g_cal.month;
     int32_t year = g_cal.year;
     switch (key) {
@@ -343,6 +407,8 @@ void LayoutCalendar() {
 
 void PaintCalendar() {
     if (!g_cal.dc) return;
+    const COLORREF oldText = SetTextColor(g_cal.dc, CurrentPalette().text);
+    const COLORREF oldGround = SetBkColor(g_cal.dc, CurrentPalette().background);
     if (g_cal.redraw & kRedrawStrip) {
         if (g_cal.redraw & kRedrawLeapStrip) {
             // What remains of the wide "Adar" cell between "Adar I" and "II".
@@ -360,6 +426,8 @@ void PaintCalendar() {
     }
     if (g_cal.redraw & kRedrawYear) DrawYearHeader();
     g_cal.redraw = 0;
+    SetBkColor(g_cal.dc, oldGround);
+    SetTextColor(g_cal.dc, oldText);
 }
 
 INT_PTR CalendarDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -389,7 +457,18 @@ INT_PTR CalendarDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) 
                 ShowWindow(g_host->taskBar, SW_HIDE);
             }
             return 0;
+        case WM_GETDLGCODE:
+            // Enter reaches OnKey: it opens a day the keys have marked.
+            return DLGC_WANTALLKEYS;
         case WM_KEYDOWN:
+            if (wParam == VK_RETURN) {
+                g_cal.chosenDay =
+                    g_cal.markMovedByKeys
+                        ? HebrewToDayNumber(g_cal.markedMonth, g_cal.markedDay, g_cal.markedYear)
+                        : 0;
+                EndDialog(dialog, IDOK);
+                return 0;
+            }
             OnKey(wParam);
             return 0;
         case WM_LBUTTONDOWN:
@@ -424,5 +503,7 @@ DayNumber RunCalendarDialog(HINSTANCE instance, HWND owner, DayNumber day, const
     g_host = nullptr;
     DeleteObject(g_cal.boldFont);
     g_cal.boldFont = nullptr;
+    if (g_cal.narrowFont) DeleteObject(g_cal.narrowFont);
+    g_cal.narrowFont = nullptr;
     return g_cal.chosenDay;
 }

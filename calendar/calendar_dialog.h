@@ -3,7 +3,9 @@
 // One month at a time: the year between two buttons at the top, a strip of month names (three
 // rows of four; Adar, or Adar I and II), and a grid of seven weekday columns with a row per
 // week. The dialog draws everything itself through its own device context. Months and years
-// change by taps and the cursor keys; a tap on a day ends the dialog with that day. The year
+// change by taps and the cursor keys; a tap on a day ends the dialog with that day. Ctrl with
+// the arrows moves the marked day (left and right by a day, up and down by a week), and Enter
+// then opens it. The year
 // stays inside kCalendarMinYear..kCalendarMaxYear, the Hebrew years all of whose days the date
 // arithmetic handles exactly (see calendar/hebrew_date.h).
 #pragma once
@@ -37,12 +39,14 @@ struct CalendarState {
     uint8_t redraw;
     HDC dc;
     HFONT boldFont;
+    HFONT narrowFont;  // for month names too wide for their cells; made when first needed
     LOGFONTW logFont;
     RECT client;
     int32_t gridLeft, gridTop, cellWidth, cellHeight, gridWidth;
     int32_t yearTop, textHeight;
     int32_t prevButtonLeft, nextButtonLeft, buttonWidth;
     int32_t stripLeft, stripTop, stripCellWidth, stripRowHeight;
+    bool markMovedByKeys;  // Enter opens the marked day once the keys have moved it
 };
 
 // Bits of CalendarState::redraw.

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "outline/outline.h"
+#include "textview/palette.h"
 
 namespace {
 
@@ -58,6 +59,7 @@ void OpenOutline() {
                                        g_index.host->glyphs, g_index.host->alloc);
     OutlineView::Build(g_index.view, std::move(outline), OutlineReplace::kReplace);
     OutlineView::Reveal(g_index.view, g_index.result);
+    OutlineView::SelectLesson(g_index.view, g_index.result);
     UpdateIndexScrollBar();
 }
 
@@ -95,6 +97,23 @@ int ScrollDelta(WPARAM request) {
     }
 }
 
+// Enter opens the selected lesson and opens or closes the selected branch; with nothing
+// selected it is OK.
+void OnEnter(HWND dialog) {
+    OutlineView* v = g_index.view;
+    if (const uint16_t chosen = OutlineView::SelectedLesson(v)) {
+        g_index.result = chosen;
+        EndDialog(dialog, 1);
+        return;
+    }
+    if (!v || v->selected < 0) {
+        EndDialog(dialog, 1);
+        return;
+    }
+    const bool expanded = (v->rows[v->selected].state & kOutlineExpanded) != 0;
+    OutlineView::ExpandSelected(v, !expanded);
+}
+
 }  // namespace
 
 INT_PTR IndexDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -113,8 +132,10 @@ INT_PTR IndexDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
             OutlineView::Paint(g_index.view, OutlineErase::kYes);
             return FALSE;
         case WM_ERASEBKGND:
-            FillRect(reinterpret_cast<HDC>(wParam), &g_index.client,
-                     static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            if (HBRUSH ground = CreateSolidBrush(CurrentPalette().background)) {
+                FillRect(reinterpret_cast<HDC>(wParam), &g_index.client, ground);
+                DeleteObject(ground);
+            }
             InvalidateRect(dialog, &g_index.client, FALSE);
             return TRUE;
         case WM_ACTIVATE:
@@ -122,8 +143,21 @@ INT_PTR IndexDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
                 ShowWindow(g_index.host->taskBar, SW_HIDE);
             }
             return FALSE;
+        case WM_GETDLGCODE:
+            // Tab moves the selection instead of the focus, and Enter opens it.
+            return DLGC_WANTALLKEYS;
         case WM_KEYDOWN:
             switch (wParam) {
+                case VK_RETURN:
+                    OnEnter(dialog);
+                    break;
+                case VK_TAB:
+                    OutlineView::MoveSelection(g_index.view, GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
+                    break;
+                case VK_RIGHT:
+                case VK_LEFT:
+                    OutlineView::ExpandSelected(g_index.view, wParam == VK_RIGHT);
+                    break;
                 case VK_PRIOR:
                 case VK_UP:
                     OutlineView::Scroll(g_index.view, -1);

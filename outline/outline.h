@@ -72,6 +72,7 @@ struct OutlineView {
     uint16_t rowCount = 0;
     uint16_t capacity = 0;
     uint16_t maxTop = 0;
+    int32_t selected = -1;              // first row of the item the keys have chosen; -1: none
     const HBITMAP* glyphs = nullptr;    // 201 collapsed, 202 expanded, 203 page; lent
     OutlineAllocFn alloc = AllocBytes;  // for every block of the view, from Create on
 
@@ -93,6 +94,17 @@ struct OutlineView {
     static int32_t HitTest(OutlineView* view, int x, int y);
     static int32_t Toggle(OutlineView* view, int row);
     static void Destroy(OutlineView* view, OutlineFree how);
+
+    // The keyboard's selection: one visible item, drawn in the selection colours.
+    // Chooses the first visible item of lesson `dayCode` (none when there is no such item).
+    static void SelectLesson(OutlineView* view, uint16_t dayCode);
+    // Moves the selection `step` visible items down (or up), stopping at the ends, scrolling it
+    // into view and repainting. With nothing chosen it starts at the first (last) drawn item.
+    static void MoveSelection(OutlineView* view, int step);
+    // Expands (or collapses) the selected branch; as Toggle, or 0 when nothing changed.
+    static int32_t ExpandSelected(OutlineView* view, bool expand);
+    // The DayCode of the selected lesson; 0 when nothing or a branch is selected.
+    static uint16_t SelectedLesson(const OutlineView* view);
 
     // Internals the operations share (public for the tests and the fuzzer).
     static void ComputeMaxTop(OutlineView* view);

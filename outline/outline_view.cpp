@@ -4,12 +4,11 @@
 #include <cstring>
 
 #include "outline/outline.h"
+#include "textview/palette.h"
 #include "textview/text_routines.h"
 
 namespace {
 
-constexpr COLORREF kBlue = RGB(0, 0, 255);
-constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr int kGrowRows = 128;
 // Rows are counted in 16 bits and the table holds one zero row more than its capacity.
 constexpr int kMaxCapacity = 0xFFFF - 1;
@@ -132,7 +131,10 @@ HFONT OutlineView::SelectFont(OutlineView* v, int style, bool colour) {
     }
     // Every style needs a font: without one, draw in the system font.
     if (!font) font = static_cast<HFONT>(GetStockObject(SYSTEM_FONT));
-    if (colour) SetTextColor(v->dc, (flags & 0x0C) == 0x0C ? kBlue : kBlack);
+    if (colour) {
+        const Palette& colours = CurrentPalette();
+        SetTextColor(v->dc, (flags & 0x0C) == 0x0C ? colours.heading : colours.text);
+    }
     return static_cast<HFONT>(SelectObject(v->dc, font));
 }
 
@@ -236,6 +238,7 @@ int Layout(OutlineView* v) {
 
 int OutlineView::Build(OutlineView* v, OutlineData data, OutlineReplace replace) {
     if (!v) return kOutlineMissing;
+    v->selected = -1;
     v->visibleRows = 0;
     v->maxTop = 0;
     if (!data) {
@@ -262,8 +265,18 @@ int OutlineView::Resize(OutlineView* v, int width, int height) {
     v->rect.height = height;
     v->visibleRows = 0;
     v->maxTop = 0;
+    // The rows are laid out again: the selection follows its item's key.
+    const int32_t selectedKey = v->selected >= 0 ? v->rows[v->selected].key : -1;
+    v->selected = -1;
     if (!v->data) return kOutlineNoData;
-    return Layout(v);
+    const int status = Layout(v);
+    for (int r = 0; selectedKey >= 0 && v->rows && r < v->rowCount; ++r) {
+        if (v->rows[r].key == selectedKey) {
+            v->selected = r;
+            break;
+        }
+    }
+    return status;
 }
 
 void OutlineView::ComputeMaxTop(OutlineView* v) {
@@ -295,10 +308,15 @@ int OutlineView::Paint(OutlineView* v, OutlineErase erase) {
     if (v->top > v->visibleRows) v->top = v->maxTop;
     int r = FirstDrawnRow(v);
     const COLORREF oldColour = GetTextColor(v->dc);
+    const COLORREF oldBackground = SetBkColor(v->dc, CurrentPalette().background);
     uint8_t style = v->rows[r].state;
     HFONT oldFont = SelectFont(v, style, true);
     if (erase == OutlineErase::kYes) {
-        FillRectStock(v->dc, v->rect.left, v->rect.top, v->rect.width, v->rect.height, WHITE_BRUSH);
+        HBRUSH ground = CreateSolidBrush(CurrentPalette().background);
+        RECT area{v->rect.left, v->rect.top, v->rect.left + v->rect.width,
+                  v->rect.top + v->rect.height};
+        if (ground) FillRect(v->dc, &area, ground);
+        if (ground) DeleteObject(ground);
     }
     const auto* base = reinterpret_cast<const char*>(v->data.bytes.get());
     int y = v->rect.top;
@@ -316,13 +334,21 @@ int OutlineView::Paint(OutlineView* v, OutlineErase erase) {
             DrawGlyph(v, row, y);
             glyphKey = row.key;
         }
-        DrawTextCell(v->dc, base + row.textOffset, row.length, row.x, y, row.width, row.height);
+        if (v->selected >= 0 && row.key == v->rows[v->selected].key && r >= v->selected &&
+            r < ItemEnd(v, v->selected)) {
+            DrawTextCellColored(v->dc, base + row.textOffset, row.length, row.x, y, row.width,
+                                row.height, CurrentPalette().markedText,
+                                CurrentPalette().markedBack);
+        } else {
+            DrawTextCell(v->dc, base + row.textOffset, row.length, row.x, y, row.width, row.height);
+        }
         y += row.height;
         space -= row.height;
         ++v->drawnRows;
     }
     SelectObject(v->dc, oldFont);
     SetTextColor(v->dc, oldColour);
+    SetBkColor(v->dc, oldBackground);
     return 0;
 }
 
@@ -461,4 +487,92 @@ int OutlineView::RestoreExpansion(OutlineView* v, const uint16_t* list) {
     }
     ComputeMaxTop(v);
     return 0;
+}
+
+// ---- The keyboard's selection -------------------------------------------------------------------
+
+namespace {
+
+// Visible rows before `row`: its place in the scrolled list.
+int VisibleIndex(const OutlineView* v, int row) {
+    int n = 0;
+    for (int r = 0; r < row; ++r) n += Visible(v->rows[r]) ? 1 : 0;
+    return n;
+}
+
+// Scrolls so that the selected item's rows are all drawn (as far as the page holds them).
+void ScrollToSelection(OutlineView* v) {
+    const int first = VisibleIndex(v, v->selected);
+    int last = first;
+    for (int r = v->selected + 1; r < ItemEnd(v, v->selected); ++r) last += Visible(v->rows[r]);
+    int top = v->top;
+    if (first < top) top = first;
+    // drawnRows is what the last paint held; a page of at least one row.
+    const int page = std::max(1, static_cast<int>(v->drawnRows));
+    if (last >= top + page) top = std::min(first, last - page + 1);
+    top = std::clamp(top, 0, static_cast<int>(v->maxTop));
+    v->top = static_cast<uint16_t>(top);
+}
+
+}  // namespace
+
+void OutlineView::SelectLesson(OutlineView* v, uint16_t dayCode) {
+    if (!v) return;
+    v->selected = -1;
+    if (!v->rows || dayCode == 0) return;
+    for (int r = 0; v->rows[r].state != 0; ++r) {
+        const OutlineRow& row = v->rows[r];
+        if (Visible(row) && IsLessonKey(row.key) && (row.key & kKeyDayCodeMask) == dayCode) {
+            v->selected = ItemStart(v, r);
+            return;
+        }
+    }
+}
+
+void OutlineView::MoveSelection(OutlineView* v, int step) {
+    if (!v || !v->rows || v->visibleRows == 0 || step == 0) return;
+    int r = v->selected;
+    if (r < 0) {
+        // Nothing chosen yet: the first item drawn, or going up the last one drawn.
+        r = FirstDrawnRow(v);
+        while (v->rows[r].state != 0 && !Visible(v->rows[r])) ++r;
+        if (v->rows[r].state == 0) return;
+        for (int n = r, seen = 1; step < 0 && seen < v->drawnRows && v->rows[++n].state != 0;) {
+            if (Visible(v->rows[n])) {
+                ++seen;
+                r = n;
+            }
+        }
+        r = ItemStart(v, r);
+        step += step > 0 ? -1 : 1;
+    }
+    for (; step > 0; --step) {
+        int n = ItemEnd(v, r);
+        while (v->rows[n].state != 0 && !Visible(v->rows[n])) ++n;
+        if (v->rows[n].state == 0) break;
+        r = n;
+    }
+    for (; step < 0; ++step) {
+        int n = ItemStart(v, r) - 1;
+        while (n >= 0 && !Visible(v->rows[n])) --n;
+        if (n < 0) break;
+        r = ItemStart(v, n);
+    }
+    v->selected = r;
+    ScrollToSelection(v);
+    Paint(v, OutlineErase::kYes);
+}
+
+int32_t OutlineView::ExpandSelected(OutlineView* v, bool expand) {
+    if (!v || !v->rows || v->selected < 0) return 0;
+    const OutlineRow& row = v->rows[v->selected];
+    if (!IsBranchKey(row.key)) return 0;
+    if (((row.state & kOutlineExpanded) != 0) == expand) return 0;
+    return Toggle(v, v->selected);
+}
+
+uint16_t OutlineView::SelectedLesson(const OutlineView* v) {
+    if (!v || !v->rows || v->selected < 0) return 0;
+    const uint16_t key = v->rows[v->selected].key;
+    return IsLessonKey(key) ? static_cast<uint16_t>(key & kKeyDayCodeMask) : 0;
 }

@@ -108,6 +108,16 @@ size_t SearchLessonText(std::span<const uint8_t> lesson, size_t from, std::strin
     return 0;
 }
 
+size_t SearchLessonTextBackward(std::span<const uint8_t> lesson, size_t before,
+                                std::string_view pattern, MatchCase matchCase) {
+    size_t last = 0;
+    for (size_t hit = SearchLessonText(lesson, 0, pattern, matchCase); hit != 0 && hit < before;
+         hit = SearchLessonText(lesson, hit + 1, pattern, matchCase)) {
+        last = hit;
+    }
+    return last;
+}
+
 DayRange StudyYearDays(int32_t studyYear) {
     DayRange range{HebrewToDayNumber(9, 19, studyYear), HebrewToDayNumber(9, 18, studyYear + 1)};
     range.first = std::max(range.first, kMinDayNumber);
@@ -117,6 +127,10 @@ DayRange StudyYearDays(int32_t studyYear) {
 
 DayNumber NextDayInStudyYear(DayNumber day, const DayRange& year) {
     return day >= year.last || day < year.first ? year.first : day + 1;
+}
+
+DayNumber PreviousDayInStudyYear(DayNumber day, const DayRange& year) {
+    return day <= year.first || day > year.last ? year.last : day - 1;
 }
 
 DayCode DayCodeOfDay(DayNumber day) {

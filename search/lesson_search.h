@@ -30,6 +30,11 @@ size_t FindTextNoCase(std::string_view text, std::string_view pattern);
 size_t SearchLessonText(std::span<const uint8_t> lesson, size_t from, std::string_view pattern,
                         MatchCase matchCase);
 
+// The offset of the last occurrence of `pattern` that starts before `before`, or 0 when there
+// is none: the hits SearchLessonText visits one byte after another, taken from the other end.
+size_t SearchLessonTextBackward(std::span<const uint8_t> lesson, size_t before,
+                                std::string_view pattern, MatchCase matchCase);
+
 // The walk through the book's lessons covers the days of one study year in calendar order, from
 // 19 Kislev to 18 Kislev, each day's lesson keyed by DayCodeOfDate. Every code is carried by one
 // day of the year only, so the day of a hit is the day the walk stood on: it lies in the study
@@ -43,5 +48,7 @@ struct DayRange {
 DayRange StudyYearDays(int32_t studyYear);
 // The day after `day` in `year`, the first day after the last.
 DayNumber NextDayInStudyYear(DayNumber day, const DayRange& year);
+// The day before `day` in `year`, the last day before the first.
+DayNumber PreviousDayInStudyYear(DayNumber day, const DayRange& year);
 // The lesson key of a day (DayCodeOfDate of its Hebrew date).
 DayCode DayCodeOfDay(DayNumber day);

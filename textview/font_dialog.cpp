@@ -108,8 +108,13 @@ void InitFontDialog(HWND dialog, FontSpec* spec) {
     for (FontNameEntry* e = g_fontDialog.names; e; e = e->next) {
         SendMessageW(families, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e->faceName));
     }
-    SendMessageW(families, LB_SELECTSTRING, static_cast<WPARAM>(-1),
-                 reinterpret_cast<LPARAM>(spec->faceName));
+    // Only the stored face itself is chosen: a prefix search would take the first family for
+    // an empty name, and OK would then change a face the user never picked.
+    if (spec->faceName[0] != 0) {
+        const LRESULT stored = SendMessageW(families, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                            reinterpret_cast<LPARAM>(spec->faceName));
+        if (stored >= 0) SendMessageW(families, LB_SETCURSEL, static_cast<WPARAM>(stored), 0);
+    }
 
     HWND sizes = GetDlgItem(dialog, kFontSizeList);
     SendMessageW(sizes, LB_RESETCONTENT, 0, 0);

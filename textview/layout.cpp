@@ -1,6 +1,7 @@
 #include "textview/layout.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "textview/lesson_text.h"
 
@@ -23,6 +24,7 @@ class LineBreaker {
     LayoutResult Run();
 
   private:
+    void MeasureLabels();
     int TakeIndent(const LessonRecord& record);
     void AddRule(const LessonRecord& record, size_t textOffset);
     void AddTextLines(const LessonRecord& record, size_t textOffset, int labelClass);
@@ -41,6 +43,8 @@ class LineBreaker {
     uint8_t currentStyle_ = 1;
     uint16_t indent_ = 0;  // the running indent; 16-bit, as a continuation may move it back
     uint8_t previousParam_ = 0;
+    int widestLabel_[4] = {};  // per label class: the lesson's widest label
+    int labelSpace_ = 0;       // the width of a space after a label that overflows its column
 };
 
 bool LineBreaker::Room() {
@@ -49,7 +53,35 @@ bool LineBreaker::Room() {
     return false;
 }
 
+// A label column sized by its class alone can be narrower than a label ("105" in a class
+// meant for two digits), which then runs into its text. Such a class's column is widened to
+// hold the lesson's widest label of that class and a space, so all its notes still line up.
+void LineBreaker::MeasureLabels() {
+    LessonRecordWalker walker(lesson_);
+    LessonRecord record;
+    bool first = true;
+    while (walker.Next(&record)) {
+        const int labelClass = record.parameter >> 6;
+        const bool continuation = !first && !record.text.empty() && record.text[0] == ' ';
+        first = false;
+        if (labelClass == 0 || continuation || IsRuleStyle(record.style)) continue;
+        const std::string_view t = record.text;
+        size_t s = 0;
+        while (s < t.size() && t[s] == ' ') ++s;
+        size_t end = s;
+        while (end < t.size() && t[end] != ' ') ++end;
+        if (end == s) continue;
+        measurer_.SelectStyle(record.style);
+        const int word = measurer_.FitText(t.substr(s, end - s), INT_MAX / 2).width;
+        if (word > widestLabel_[labelClass]) {
+            widestLabel_[labelClass] = word;
+            labelSpace_ = std::max(labelSpace_, measurer_.FitText(" ", INT_MAX / 2).width);
+        }
+    }
+}
+
 LayoutResult LineBreaker::Run() {
+    MeasureLabels();
     lineHeight_ = measurer_.SelectStyle(1);
     LessonRecordWalker walker(lesson_);
     LessonRecord record;
@@ -155,6 +187,9 @@ void LineBreaker::AddTextLines(const LessonRecord& record, size_t textOffset, in
     if (labelClass != 0) {
         indent_ = record.parameter & kParamIndentMask;
         labelWidth = (labelClass + 1) * measurer_.MaxCharWidth() / 2;
+        if (widestLabel_[labelClass] > labelWidth) {
+            labelWidth = widestLabel_[labelClass] + labelSpace_;
+        }
     }
     if (indent_ >= box_.width) indent_ = 0;
 

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "textview/palette.h"
+
 namespace {
 
 constexpr int kGrowStep = 128;
@@ -18,11 +20,6 @@ constexpr uint8_t kStyleFontSmall = 0x02;
 constexpr uint8_t kStyleFontLarge = 0x04;
 constexpr uint8_t kStyleFontBold = 0x08;
 
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
-constexpr COLORREF kYellow = RGB(255, 255, 0);
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr int kCaptionStyle = 0x102;  // small font, black text
 
 bool HasGap(uint8_t style) { return (style & kStyleGap) != 0; }
@@ -151,7 +148,9 @@ void TextView::CreateStyleFont(TextView* view, FontCacheEntry* entry) {
     if (entry->key & kStyleFontLarge) {
         lf.lfHeight = size ? size * 5 / 4 : 20;
     } else if (entry->key & kStyleFontSmall) {
-        lf.lfHeight = size ? size * 6 / 8 : 14;
+        // At the default size (a 13-pixel body) small text keeps the three quarters that a
+        // chosen size gets, rounded: smaller than the body, as its name says.
+        lf.lfHeight = size ? size * 6 / 8 : 10;
     } else {
         lf.lfHeight = size;
     }
@@ -183,7 +182,7 @@ HFONT TextView::SelectStyleFont(TextView* view, int style) {
     if (style & kStyleSetColour) {
         const bool blue =
             (key & (kStyleFontLarge | kStyleFontBold)) == (kStyleFontLarge | kStyleFontBold);
-        SetTextColor(view->dc, blue ? kBlue : kBlack);
+        SetTextColor(view->dc, blue ? CurrentPalette().heading : CurrentPalette().text);
     }
     return static_cast<HFONT>(SelectObject(view->dc, font));
 }
@@ -364,21 +363,27 @@ int TextView::Paint(TextView* view, PaintBackground background) {
     view->rowsPainted = 0;
     FirstVisible f = FindFirstVisible(view);
     HDC dc = view->dc;
+    const Palette& colours = CurrentPalette();
     const COLORREF keptColour = GetTextColor(dc);
+    const COLORREF keptBackground = SetBkColor(dc, colours.background);
     int current = StartStyle(view->lines[f.index]);
     const HFONT kept = SelectStyleFont(view, current | kStyleSetColour);
     if (background == PaintBackground::kClear) {
-        FillRectStock(dc, view->left, view->top, view->width, view->height, WHITE_BRUSH);
+        HBRUSH ground = CreateSolidBrush(colours.background);
+        RECT area{view->left, view->top, view->left + view->width, view->top + view->height};
+        if (ground) FillRect(dc, &area, ground);
+        if (ground) DeleteObject(ground);
     }
     const char* chars = Chars(view);
     for (int i = f.index; view->lines[i].style != 0; ++i) {
         const LineEntry& e = view->lines[i];
         if (f.remaining < e.height) break;  // a line that does not fit whole is not drawn
         if (IsRuleStyle(e.style)) {
-            HGDIOBJ brush = SelectObject(dc, GetStockObject(BLACK_BRUSH));
+            HBRUSH rule = CreateSolidBrush(colours.rule);
             const int mid = f.y + e.height / 2;
-            Rectangle(dc, e.x, mid, e.x + e.width, mid + 1);
-            SelectObject(dc, brush);
+            RECT line{e.x, mid, e.x + e.width, mid + 1};
+            if (rule) FillRect(dc, &line, rule);
+            if (rule) DeleteObject(rule);
         } else {
             if ((e.style ^ current) & kStyleFontKeyMask) {
                 SelectStyleFont(view, e.style | kStyleSetColour);
@@ -404,6 +409,7 @@ int TextView::Paint(TextView* view, PaintBackground background) {
     }
     SelectObject(dc, kept);
     SetTextColor(dc, keptColour);
+    SetBkColor(dc, keptBackground);
     if (view->highlightStart != 0 || view->highlightEnd != 0) return PaintHighlight(view);
     return 0;
 }
@@ -467,7 +473,8 @@ void TextView::PaintHighlightSegment(TextView* view, const char* segment, int le
     if (!wide) return;
     SIZE size{0, 0};
     GetTextExtentExPointW(dc, wide, n, 0, nullptr, nullptr, &size);
-    DrawTextCellColored(dc, segment, n, x + dx, y, size.cx, size.cy, kBlue, kYellow);
+    DrawTextCellColored(dc, segment, n, x + dx, y, size.cx, size.cy, CurrentPalette().highlightText,
+                        CurrentPalette().highlightBack);
 }
 
 // ---- Scrolling ----------------------------------------------------------------------------------
@@ -541,6 +548,35 @@ void DrawFrame(HDC dc, RECT* r, COLORREF colour, int count) {
     }
 }
 
+namespace {
+
+// The screen rows the highlighted hit takes: top and bottom of the drawn lines that hold it
+// (both view->top when none of it is drawn).
+struct RowSpan {
+    int top = 0;
+    int bottom = 0;
+};
+RowSpan HitRows(TextView* view) {
+    FirstVisible f = FindFirstVisible(view);
+    RowSpan span{view->top, view->top};
+    bool found = false;
+    for (int i = f.index; view->lines[i].style != 0; ++i) {
+        const LineEntry& e = view->lines[i];
+        if (f.remaining < e.height) break;
+        if (!IsRuleStyle(e.style) && view->highlightEnd > e.start &&
+            view->highlightStart < LineEnd(view, e)) {
+            if (!found) span.top = f.y;
+            span.bottom = f.y + e.height;
+            found = true;
+        }
+        f.y += e.height * RowsOf(e);
+        f.remaining -= e.height * RowsOf(e);
+    }
+    return span;
+}
+
+}  // namespace
+
 void TextView::DrawSearchCaption(TextView* view) {
     if (!view || !view->text) return;
     const TitleAndHeading th = FindTitleAndHeading({view->text.get(), view->textLength});
@@ -566,23 +602,30 @@ void TextView::DrawSearchCaption(TextView* view) {
     box.right = box.left + boxWidth;
     box.bottom = view->top + view->height - 2;
     box.top = view->top + view->height - lines * h - 12;
-    DrawFrame(dc, &box, kRed, 2);
-    DrawFrame(dc, &box, kWhite, 1);
-    DrawFrame(dc, &box, kBlue, 2);
-    HBRUSH yellow = CreateSolidBrush(kYellow);
+    // At the end of a lesson the hit cannot come to the top; the box then goes above it.
+    const RowSpan hit = HitRows(view);
+    if (hit.bottom > box.top && hit.top < box.bottom) {
+        box.top = view->top + 2;
+        box.bottom = box.top + lines * h + 10;
+    }
+    const Palette& colours = CurrentPalette();
+    DrawFrame(dc, &box, colours.hitBoxOuter, 2);
+    DrawFrame(dc, &box, colours.hitBoxMiddle, 1);
+    DrawFrame(dc, &box, colours.hitBoxInner, 2);
+    HBRUSH yellow = CreateSolidBrush(colours.hitBoxBack);
     if (yellow) {
         FillRect(dc, &box, yellow);
         DeleteObject(yellow);
     }
     const int inner = box.right - box.left;
     if (th.titleLength != 0) {
-        DrawTextCellColored(dc, th.title, nT, box.left + (inner - wT) / 2, box.top, wT, h, kRed,
-                            kYellow);
+        DrawTextCellColored(dc, th.title, nT, box.left + (inner - wT) / 2, box.top, wT, h,
+                            colours.hitBoxText, colours.hitBoxBack);
         box.top += h;
     }
     if (th.headingLength != 0) {
-        DrawTextCellColored(dc, th.heading, nH, box.left + (inner - wH) / 2, box.top, wH, h, kRed,
-                            kYellow);
+        DrawTextCellColored(dc, th.heading, nH, box.left + (inner - wH) / 2, box.top, wH, h,
+                            colours.hitBoxText, colours.hitBoxBack);
     }
     SelectObject(dc, kept);
 }

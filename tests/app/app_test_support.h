@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -13,6 +14,14 @@
 #include "app/app.h"
 
 namespace velin::app::testing {
+
+// The reader's first start follows the desktop's dark preference: the tests and the readers
+// they start see no desktop, so every run starts in the light palette unless a test says so.
+inline const bool g_noDesktopPreference = [] {
+    unsetenv("GTK_THEME");
+    setenv("XDG_CONFIG_HOME", "/nonexistent/velin-test-config", 1);
+    return true;
+}();
 
 // A fresh folder under the test's temporary directory.
 inline std::string TempDir(const std::string& name) {

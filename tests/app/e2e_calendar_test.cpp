@@ -109,6 +109,31 @@ TEST_F(CalendarTest, AFiveRowMonthAfterASixRowOneClearsTheLastRow) {
     EXPECT_TRUE(MatchesGolden(dir_ + "/common.png", "calendar_common_year"));
 }
 
+// A day chosen by keys alone: Ctrl with the arrows moves the marked day by a day or a week,
+// across months and years, and Enter opens it. (Enter without such a move stays OK: see below.)
+TEST_F(CalendarTest, ADayChosenByKeysAlone) {
+    const struct {
+        const char* keys;
+        int days;  // from 19 Kislev 5768, the day on show
+    } kCases[] = {
+        {"key Ctrl+Right\nkey Ctrl+Right\nkey Ctrl+Left\n", 1},
+        {"key Ctrl+Down\nkey Ctrl+Down\n", 14},  // into Tevet
+        {"key Ctrl+Down\nkey Ctrl+Down\nkey Ctrl+Up\n", 7},
+        {"key Down\nkey Ctrl+Right\n", 1},  // from the mark, not from the month shown
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.keys);
+        Settings("");  // each case from the day of its date
+        const ReaderRun run = RunReader(
+            dir_, kFirstDay,
+            std::string("key Ctrl+D\n") + c.keys + "key Enter\nprint windows\nprint state\n");
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        EXPECT_EQ(run.out.find("Hebrew Calendar"), std::string::npos) << run.out;
+        EXPECT_EQ(Field(Lines(run.out).back(), "Day"),
+                  std::to_string(HebrewToDayNumber(9, 19, 5768) + c.days));
+    }
+}
+
 TEST_F(CalendarTest, OkAndCancelChooseNothingAfterMoving) {
     const struct {
         const char* close;

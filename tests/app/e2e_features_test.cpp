@@ -44,6 +44,18 @@ TEST_F(FeatureTest, AboutBoxLinksToTheSiteAndStaysOpen) {
     EXPECT_TRUE(MatchesGolden(dir_ + "/about.png", "about_box"));
 }
 
+// Enter closes the About box however it was opened; it never opens the site.
+TEST_F(FeatureTest, EnterClosesTheAboutBox) {
+    for (const char* open : {"command 40004", "key F1"}) {
+        SCOPED_TRACE(open);
+        const ReaderRun run = RunReader(
+            dir_, kFirstDay, std::string(open) + "\nkey Enter\nprint url\nprint windows\n");
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        EXPECT_EQ(Lines(run.out).front(), "url none");
+        EXPECT_EQ(run.out.find("title=Velin rect=21,103"), std::string::npos) << run.out;
+    }
+}
+
 TEST_F(FeatureTest, CheckForUpdatesOpensTheUpdateRequest) {
     const ReaderRun run = RunReader(dir_, kFirstDay, "command 129\nprint url\n");
     ASSERT_EQ(run.exitCode, 0) << run.out;
@@ -67,19 +79,24 @@ class FontTest : public FeatureTest {
     void TearDown() override { unsetenv("FONTCONFIG_FILE"); }
 };
 
-TEST_F(FontTest, OkTakesTheFaceAndItPersists) {
-    // The empty face name selects the first family; OK stores it and redraws in it.
-    const ReaderRun run = RunReader(dir_, kFirstDay,
-                                    "key Ctrl+F\nshot " + dir_ +
-                                        "/font.png\nprint windows\n"
-                                        "key Enter\nprint state\n");
+TEST_F(FontTest, OkKeepsTheFaceUntilAFamilyIsChosen) {
+    // Nothing is chosen when the dialog opens on the default face: OK keeps it.
+    ReaderRun run = RunReader(
+        dir_, kFirstDay,
+        "key Ctrl+F\nshot " + dir_ + "/font.png\nprint windows\nkey Enter\nprint state\n");
     ASSERT_EQ(run.exitCode, 0) << run.out;
-    const auto lines = Lines(run.out);
+    auto lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 5u) << run.out;
     EXPECT_EQ(lines[1], "window class=Dialog title=\"Choose Font\" rect=0,26,240,320");
-    EXPECT_EQ(Field(lines[4], "FontName"), "\"Velin Test\"");
+    EXPECT_EQ(Field(lines[4], "FontName"), "");
     EXPECT_EQ(Field(lines[4], "FontSize"), "0") << "no size was picked";
     EXPECT_TRUE(MatchesGolden(dir_ + "/font.png", "font_dialog"));
+    EXPECT_FALSE(Stored(u"FontName").has_value());
+
+    // A family chosen in the list (Down onto its first entry) is taken and kept.
+    run = RunReader(dir_, kFirstDay, "key Ctrl+F\nkey Down\nkey Enter\nprint state\n");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(Field(run.out, "FontName"), "\"Velin Test\"");
     const auto stored = Stored(u"FontName");
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->data.size(), 22u) << "\"Velin Test\" and its terminator, in UTF-16";
@@ -122,6 +139,48 @@ TEST_F(IndexTest, OpensOnTheLessonOnShowWithItsGroupCollapsed) {
     EXPECT_EQ(lines[1], "window class=Dialog title=\"Choose Section\" rect=0,26,240,320");
     EXPECT_EQ(Field(lines[4], "Lesson"), "0x1915") << "the tap on \"The third day\"";
     EXPECT_TRUE(MatchesGolden(dir_ + "/index.png", "index_collapsed"));
+}
+
+// The Index by keys alone: the selection starts on the lesson on show; Tab and Shift+Tab move
+// it, Right and Left open and close the chosen branch, Enter opens a chosen lesson (and opens or
+// closes a chosen branch). With nothing chosen (a lesson without an entry) Enter is OK. On
+// 20 Kislev the list shows the part, Kislev (closed), the second and third days, and Adar.
+TEST_F(IndexTest, AnEntryChosenByKeysAlone) {
+    const struct {
+        const char* date;
+        const char* keys;
+        const char* lesson;
+        bool stillOpen;
+        const char* why;
+    } kCases[] = {
+        {"2007-11-30", "Enter", "0x1914", false, "the lesson on show, chosen from the start"},
+        {"2007-11-30", "Tab Enter", "0x1915", false, "the entry after it"},
+        {"2007-11-30", "Tab Tab Shift+Tab Enter", "0x1915", false, "Adar, and back"},
+        {"2007-11-30", "Shift+Tab Right Tab Enter", "0x1913", false,
+         "Kislev opened: its first day"},
+        {"2007-11-30", "Shift+Tab Right Left Tab Enter", "0x1914", true,
+         "Kislev closed again: Tab passes its days to Adar, where Enter opens the branch"},
+        {"2007-12-05", "Enter", "0x1919", false, "no entry, nothing chosen: OK"},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.why);
+        Settings("");  // each case from the day of its date
+        std::string script = "command 119\n";
+        std::istringstream keys(c.keys);
+        for (std::string key; keys >> key;) script += "key " + key + "\n";
+        const ReaderRun run = Run(c.date, script + "print windows\nkey Escape\nprint state\n");
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        EXPECT_EQ(run.out.find("Choose Section") != std::string::npos, c.stillOpen) << run.out;
+        EXPECT_EQ(Field(Lines(run.out).back(), "Lesson"), c.lesson) << run.out;
+    }
+}
+
+TEST_F(IndexTest, TheIndexAtNight) {
+    Settings("", "\"NightMode\"=dword:00000001");
+    const ReaderRun run =
+        Run("2007-11-30", "command 119\ntap 30 80\nshot " + dir_ + "/night.png\n");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_TRUE(MatchesGolden(dir_ + "/night.png", "night_index"));
 }
 
 TEST_F(IndexTest, ExpandingShowsDirectEntriesAndNestedGroupsComeBackCollapsed) {

@@ -157,8 +157,7 @@ TEST_F(SearchTest, OverlappingOccurrencesAndALongText) {
     EXPECT_EQ(Field(lines[3], "Day"), DayOf(9, 22, 5768));
 }
 
-// The hit is shot after Search Again (the only occurrence, found again): closing the dialog
-// repaints the whole main window on this platform, which wipes the caption box.
+// The hit is shot after Search Again (the only occurrence, found again).
 TEST_F(SearchTest, GoldenShots) {
     const ReaderRun run = RunOnSearchBook(
         kFirstDay, "key Alt+F3\ntype phrase we look\nshot " + dir_ +
@@ -167,6 +166,52 @@ TEST_F(SearchTest, GoldenShots) {
     EXPECT_EQ(Field(run.out, "Day"), DayOf(9, 23, 5768));
     EXPECT_TRUE(MatchesGolden(dir_ + "/dialog.png", "search_dialog"));
     EXPECT_TRUE(MatchesGolden(dir_ + "/hit.png", "search_hit_on_two_lines"));
+}
+
+// Shift+F3 walks back, hit by hit, through what F3 walked forward: inside a lesson (overlapping
+// hits), from day to day, and round the ends of the study year.
+TEST_F(SearchTest, ShiftF3WalksBackThroughTheHitsF3Visited) {
+    constexpr int kSteps = 4;
+    for (const char* text : {"xxx", "Lesson of", "e"}) {
+        SCOPED_TRACE(text);
+        std::string script = Search(text) + "print state\n";
+        for (int i = 0; i < kSteps; ++i) script += "key F3\nprint state\n";
+        for (int i = 0; i < kSteps; ++i) script += "key Shift+F3\nprint state\n";
+        const ReaderRun run = RunOnSearchBook(kFirstDay, script);
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        const auto lines = Lines(run.out);
+        ASSERT_EQ(lines.size(), 2u * kSteps + 1) << run.out;
+        for (int i = 0; i < kSteps; ++i) {
+            const std::string& forward = lines[kSteps - 1 - i];
+            const std::string& back = lines[kSteps + 1 + i];
+            EXPECT_EQ(Field(back, "Day"), Field(forward, "Day")) << i;
+            EXPECT_EQ(Field(back, "highlightStart"), Field(forward, "highlightStart")) << i;
+        }
+    }
+}
+
+// The caption box is there as soon as the Search dialog closes (the same screen as after
+// Search Again), and a hit on the last page, which cannot come to the top, is not covered by it:
+// the box goes above the hit.
+TEST_F(SearchTest, TheCaptionBoxShowsAsTheDialogClosesAndNeverCoversTheHit) {
+    ReaderRun run =
+        RunOnSearchBook(kFirstDay, Search("phrase we look") + "shot " + dir_ + "/hit.png\n");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_TRUE(MatchesGolden(dir_ + "/hit.png", "search_hit_on_two_lines"));
+
+    run = RunReader(dir_, kFirstDay,
+                    Search("end of the first") + "shot " + dir_ + "/last.png\nprint state\n");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_EQ(Field(run.out, "topRow"), Field(run.out, "lastTopRow")) << "the last page";
+    EXPECT_TRUE(MatchesGolden(dir_ + "/last.png", "search_hit_last_page"));
+}
+
+TEST_F(SearchTest, AHitAndItsCaptionBoxAtNight) {
+    Settings("", "\"NightMode\"=dword:00000001");
+    const ReaderRun run = RunOnSearchBook(
+        kFirstDay, Search("phrase we look") + "key F3\nshot " + dir_ + "/hit.png\n");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_TRUE(MatchesGolden(dir_ + "/hit.png", "night_search_hit"));
 }
 
 }  // namespace

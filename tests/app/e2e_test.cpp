@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -161,6 +162,47 @@ TEST_F(ReaderTest, AcceleratorsOfTheMenuLabels) {
     const auto lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 1u) << "Ctrl+Q ends the program:\n" << run.out;
     EXPECT_EQ(Field(lines[0], "Day"), "733009") << "Ctrl+Home is Today";
+}
+
+// Space and Shift+Space page like Page Down and Page Up; Ctrl+B sets the bookmark and asks
+// before it takes it away, as the menu's Bookmark does.
+TEST_F(ReaderTest, SpaceShiftSpaceAndCtrlB) {
+    const ReaderRun run = RunReader(dir_, kFirstDay,
+                                    "key PageDown\nprint state\nkey Home\n"
+                                    "key Space\nprint state\nkey Space\nkey Shift+Space\n"
+                                    "print state\nkey Shift+Space\nprint state\n"
+                                    "key Ctrl+B\nprint state\nkey Ctrl+B\nprint messagebox\n"
+                                    "key Enter\nprint state\n");
+    ASSERT_EQ(run.exitCode, 0) << run.out;
+    const auto lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 7u) << run.out;
+    const std::string page = Field(lines[0], "topRow");
+    ASSERT_NE(page, "0");
+    EXPECT_EQ(Field(lines[1], "topRow"), page);
+    EXPECT_EQ(Field(lines[2], "topRow"), page);
+    EXPECT_EQ(Field(lines[3], "topRow"), "0");
+    EXPECT_EQ(Field(lines[4], "bookmarks"), "0x1913");
+    EXPECT_NE(lines[5].find("Remove Bookmark?"), std::string::npos) << lines[5];
+    EXPECT_EQ(Field(lines[6], "bookmarks"), "");
+}
+
+// Escape closes every dialog the reader opens, and the main window stays as it was.
+TEST_F(ReaderTest, EscapeClosesEveryDialog) {
+    for (const char* open :
+         {"key Ctrl+D", "key Ctrl+I", "key Ctrl+F", "key Alt+F3", "command 40004", "key F1"}) {
+        SCOPED_TRACE(open);
+        const ReaderRun run = RunReader(dir_, kFirstDay,
+                                        std::string(open) +
+                                            "\nprint windows\nkey Escape\nprint windows\n"
+                                            "print state\n");
+        ASSERT_EQ(run.exitCode, 0) << run.out;
+        const auto lines = Lines(run.out);
+        const size_t dialogs = std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find("class=Dialog") != std::string::npos;
+        });
+        EXPECT_EQ(dialogs, 1u) << "open once, gone after Escape:\n" << run.out;
+        EXPECT_EQ(Field(lines.back(), "Day"), "733009");
+    }
 }
 
 // The bars and the gutter, as a user sees them.

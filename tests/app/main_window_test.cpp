@@ -7,6 +7,7 @@
 #include "app_test_support.h"
 #include "fixture_book.h"
 #include "platform/dialog_internal.h"
+#include "platform/shell.h"
 
 namespace velin::app::testing {
 namespace {
@@ -413,6 +414,24 @@ TEST_F(MainWindowTest, TheWheelScrollsThreeLinesANotch) {
 }
 
 // Full-screen dialogs are moved up to the top of the screen, over where the task bar was.
+// Check For Updates without a browser to take the request says so, and only then.
+TEST_F(MainWindowTest, CheckForUpdatesSaysSoWhenNoBrowserOpens) {
+    Open("");
+    static std::string shown;
+    velin::platform::SetModalIdleHook([] {
+        shown = velin::platform::PrintMessageBoxText();
+        return false;
+    });
+    for (const bool browser : {false, true}) {
+        shown = "messagebox none";
+        ::SetOpenUrlHook(browser ? +[](const std::string&) { return true; }
+                                 : +[](const std::string&) { return false; });
+        CheckForUpdates(window_);
+        EXPECT_EQ(shown.find("No web browser") != std::string::npos, !browser) << shown;
+    }
+    ::SetOpenUrlHook(nullptr);
+}
+
 TEST_F(MainWindowTest, DialogsReachTheTopOfTheScreenInFullScreenMode) {
     Open("");
     WNDCLASSW wc{0, DefWindowProcW, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, u"Dlg"};

@@ -238,6 +238,55 @@ TEST(SettingsTest, ValuesOutsideTheirRangeGiveTheDefaults) {
     }
 }
 
+// Night mode: a stored choice wins; with none (or a hand-edited value outside 0 to 1) the
+// desktop's preference decides, from the theme named in the environment or else from the
+// toolkit's settings file. What is in force is written back, so the choice sticks.
+TEST(SettingsTest, NightModeIsStoredOrFollowsTheDesktop) {
+    const struct {
+        const char* stored;
+        const char* gtkTheme;     // null: unset
+        const char* settingsIni;  // null: no file
+        bool night;
+    } kCases[] = {
+        {"", nullptr, nullptr, false},
+        {"\"NightMode\"=dword:00000001", nullptr, nullptr, true},
+        {"\"NightMode\"=dword:00000000", "Adwaita:dark", nullptr, false},
+        {"", "Adwaita:dark", nullptr, true},
+        {"", "Adwaita:DARK", nullptr, true},
+        {"", "Adwaita", "[Settings]\ngtk-application-prefer-dark-theme=1\n", false},
+        {"", "", "[Settings]\ngtk-application-prefer-dark-theme = true\n", true},
+        {"", nullptr, "[Settings]\ngtk-application-prefer-dark-theme=0\n", false},
+        {"", nullptr, "[Settings]\ngtk-theme-name=Dark\n", false},
+        {"\"NightMode\"=dword:00000007", "Adwaita:dark", nullptr, true},
+    };
+    const std::string dir = TempDir("night");
+    const std::string config = dir + "/config";
+    std::filesystem::create_directories(config + "/gtk-3.0");
+    for (const auto& c : kCases) {
+        std::filesystem::remove(config + "/gtk-3.0/settings.ini");
+        if (c.settingsIni) std::ofstream(config + "/gtk-3.0/settings.ini") << c.settingsIni;
+        if (c.gtkTheme) {
+            setenv("GTK_THEME", c.gtkTheme, 1);
+        } else {
+            unsetenv("GTK_THEME");
+        }
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        UseSettings(dir, c.stored);
+        ::testing::internal::CaptureStderr();
+        LoadSettings();
+        ::testing::internal::GetCapturedStderr();
+        const std::string label = std::string(c.stored) +
+                                  " theme=" + (c.gtkTheme ? c.gtkTheme : "(unset)") +
+                                  " ini=" + (c.settingsIni ? c.settingsIni : "(none)");
+        EXPECT_EQ(NightModeSetting(), c.night ? 1 : 0) << label;
+        SaveAndQuit();
+        EXPECT_EQ(StoredDword(u"NightMode"), c.night ? 1u : 0u) << label;
+    }
+    unsetenv("GTK_THEME");
+    setenv("XDG_CONFIG_HOME", "/nonexistent/velin-test-config", 1);
+    SetNightModeSetting(0);
+}
+
 // The lesson always follows the stored day: missing or another day's, it is worked out again.
 // Without a day, a pinned flag would keep the reader on no day at all, so it is dropped.
 TEST(SettingsTest, TheLessonFollowsTheDay) {

@@ -218,7 +218,7 @@ TEST(DemoTest, MenuBarAtTheBottomCarriesGoAndTheToolButtons) {
                                     "shot " +
                                     dir +
                                     "/before.png\n"
-                                    "tap 40 120   # Bookmark: checks it\n"
+                                    "tap 40 104   # Bookmark: checks it\n"
                                     "tap 8 307\n"
                                     "shot " +
                                     dir +
@@ -228,7 +228,7 @@ TEST(DemoTest, MenuBarAtTheBottomCarriesGoAndTheToolButtons) {
                                     "tap 85 307   # Next Day\n"
                                     "print state\n"
                                     "tap 8 307\n"
-                                    "tap 40 120   # Bookmark again: unchecks it\n"
+                                    "tap 40 104   # Bookmark again: unchecks it\n"
                                     "tap 8 307\n"
                                     "shot " +
                                     dir +
@@ -584,7 +584,7 @@ TEST(DesktopTest, DialogsControlsAndBarsLookAsTheyDoHeadless) {
           "tap 200 236", "type !"},
          ""},
         {"question", {"command 202"}, ""},
-        {"menubar", {"command 205", "tap 8 307", "tap 40 120", "tap 8 307"}, ""},
+        {"menubar", {"command 205", "tap 8 307", "tap 40 104", "tap 8 307"}, ""},
         {"commandbar", {"command 205", "tap 8 40"}, "4.20"},
     };
     for (const auto& screen : kScreens) {

@@ -145,12 +145,16 @@ TEST_F(FontDialogTest, OkStoresThePickAndCancelKeepsTheSpec) {
     g_pickSize = -1;
     velin::platform::StopPlatform();
 
-    // An unknown face selects nothing; OK keeps it.
-    FontSpec unknown = Spec(u"No Such Face", 0);
-    EXPECT_EQ(Run(&unknown, "key Enter\n"), 1);
-    EXPECT_EQ(g_seen.selectedFace, "");
-    EXPECT_EQ(Narrow(unknown.faceName), "No Such Face");
-    EXPECT_EQ(unknown.size, 0);
+    // A face that is not installed, no face at all (the default), or only the start of an
+    // installed family's name selects nothing; OK keeps the face.
+    for (const char16_t* face : {u"No Such Face", u"", u"Velin"}) {
+        velin::platform::StopPlatform();
+        FontSpec kept = Spec(face, 0);
+        EXPECT_EQ(Run(&kept, "key Enter\n"), 1);
+        EXPECT_EQ(g_seen.selectedFace, "");
+        EXPECT_EQ(Narrow(kept.faceName), Narrow(face));
+        EXPECT_EQ(kept.size, 0);
+    }
 }
 
 TEST_F(FontDialogTest, ThePreviewShowsTwentySixLettersFromTheBase) {

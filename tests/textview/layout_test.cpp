@@ -66,17 +66,25 @@ TEST_F(ViewTest, LaysRecordsOutIntoLines) {
          kNarrow,
          {{2, 8, 16, 12, 48, 10, 0x01}, {13, 4, 16, 0, 24, 10, 0x01}},
          2},
-        // Label class 2: (3 x 6) / 2 = 9, truncated.
+        // Label class 2: (3 x 6) / 2 = 9, truncated; too narrow for "a)", so the column takes
+        // the label and a space: 12 + 6.
         {"label class 2",
          Lesson({Record(0x81, 0x85, "a) bc")}),
          kNarrow,
-         {{2, 2, 18, 9, 12, 10, 0x01}},
+         {{2, 2, 27, 18, 12, 10, 0x01}},
          1},
         {"a label with nothing after it",
          Lesson({Record(0x81, 0x40, "7.")}),
          kNarrow,
-         {{2, 0, 10, 6, 0, 10, 0x01}},
+         {{2, 0, 22, 18, 0, 10, 0x01}},
          1},
+        // Class 1 is 6 pixels wide; "105" needs 18 and a space. Every note of the class gets
+        // that column, so "99" lines up with "105".
+        {"the widest label of a class widens its column for the whole lesson",
+         Lesson({Record(0x81, 0x40, "99 ab"), Record(0x81, 0x40, "105 cd")}),
+         kNarrow,
+         {{2, 2, 28, 24, 12, 10, 0x81}, {10, 2, 28, 24, 12, 10, 0x01}},
+         3},
         {"a continuation keeps the note's body indent",
          Lesson({Record(0x81, 0xC0, "a) bc"), Record(0x81, 0xC0, " de")}),
          kNarrow,

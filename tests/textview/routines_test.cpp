@@ -121,12 +121,11 @@ TEST_F(ViewTest, StyleFontsFollowTheReadingFont) {
         int key;
         int height, weight;
     } kCases[] = {
-        {0, 0x01, 13, FW_NORMAL},  // the platform's default height
-        {0, 0x04, 20, FW_NORMAL},  {0, 0x02, 14, FW_NORMAL},
-        {0, 0x06, 20, FW_NORMAL},  // large wins over small
-        {13, 0x04, 16, FW_NORMAL}, {13, 0x02, 9, FW_NORMAL},
-        {13, 0x08, 13, FW_BOLD},   {13, 0x0C, 16, FW_BOLD},
-        {13, 0x11, 13, FW_NORMAL},
+        {0, 0x01, 13, FW_NORMAL},                             // the platform's default height
+        {0, 0x04, 20, FW_NORMAL},  {0, 0x02, 10, FW_NORMAL},  // small is smaller than the body
+        {0, 0x06, 20, FW_NORMAL},                             // large wins over small
+        {13, 0x04, 16, FW_NORMAL}, {13, 0x02, 9, FW_NORMAL},  {13, 0x08, 13, FW_BOLD},
+        {13, 0x0C, 16, FW_BOLD},   {13, 0x11, 13, FW_NORMAL},
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(::testing::Message() << c.size << " key " << c.key);
