@@ -364,5 +364,8 @@ void RequestStop();
 bool StopPending();      // whether an end was asked for and not yet taken
 bool TakeStopRequest();  // whether an end was asked for since the last call
 int RunProgramIdleHook(bool ending);
+// The display is gone for good: from then on the platform reports as it does headless.
+void NoteDisplayLost();
+bool DisplayLost();
 
 }  // namespace velin::platform
