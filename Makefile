@@ -8,7 +8,7 @@ BUILD    := build/$(PRESET)
 PACKAGES := cmake ninja-build g++ clang libclang-rt-14-dev pkg-config \
             libgtest-dev libgmock-dev libbenchmark-dev bible-kjv-text \
             libsdl2-dev libfreetype-dev libfontconfig-dev libpng-dev libx11-dev \
-            fonts-dejavu-core xvfb clang-format \
+            fonts-dejavu-core xvfb xdotool clang-format \
             desktop-file-utils appstream librsvg2-bin man-db dpkg-dev file python3-icalendar
 FUZZ_SECONDS ?= 20
 

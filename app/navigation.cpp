@@ -45,14 +45,21 @@ int ShowDay(HWND window, DayNumber n) {
     size_t length = 0;
     ByteBuffer text = LoadCurrentLesson(&length);
     if (text) {
-        // A lesson the view refuses leaves the old one showing, so it is reported like a
-        // missing one instead of pretending the move happened.
-        if (!g_app.textView ||
-            TextView::SetText(g_app.textView, std::move(text), length) == kLayoutDone) {
+        // A lesson the view refuses, or cannot lay out for want of memory, leaves the old one
+        // showing, so the old day comes back with it instead of pretending the move happened.
+        const int status = g_app.textView
+                               ? TextView::SetText(g_app.textView, std::move(text), length)
+                               : kLayoutDone;
+        if (status == kLayoutDone) {
             if (g_app.textView) g_app.textView->topRow = 0;
             RepaintNow(window, kPaintAll);
             RefreshBookmarkCheck();
             return 0;
+        }
+        if (status == kLayoutNoMemory) {
+            SelectDay(previous, 0);
+            return MessageBoxW(window, u"There is not enough memory to show the lesson", u"Error",
+                               MB_OK | MB_ICONEXCLAMATION);
         }
     }
     SelectDay(previous, 0);

@@ -132,6 +132,11 @@ bool Ask(const Request& req, Reply* reply) {
     if (!FillAddress(SocketPath(), &addr)) return false;
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0) return false;
+    // A program that holds the socket but does not answer (stopped, or stuck) must not hold
+    // this one up: the connection is taken at once by the system, the answer may never come.
+    timeval tv{2, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
     bool ok = connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
               WriteAll(fd, &req, sizeof req) && ReadAll(fd, reply, sizeof *reply) &&
               reply->magic == kMagic;
@@ -189,8 +194,22 @@ void Serve(int fd) {
     timeval tv{1, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
     setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);
+    char request[sizeof(Request)];
+    if (!ReadAll(fd, request, sizeof request)) return;
+    const std::string reply = AnswerRendezvousRequest(std::string_view(request, sizeof request));
+    if (!reply.empty()) WriteAll(fd, reply.data(), reply.size());
+}
+
+}  // namespace
+
+size_t RendezvousRequestSize() { return sizeof(Request); }
+
+std::string AnswerRendezvousRequest(std::string_view bytes) {
+    // Another program's bytes: taken only at the request's exact size and with its mark.
     Request req;
-    if (!ReadAll(fd, &req, sizeof req) || req.magic != kMagic) return;
+    if (bytes.size() != sizeof req) return {};
+    std::memcpy(&req, bytes.data(), sizeof req);
+    if (req.magic != kMagic) return {};
     Reply reply{kMagic, 1, 0, 0};
     State& s = S();
     const HWND target = reinterpret_cast<HWND>(static_cast<uintptr_t>(req.hwnd));
@@ -229,10 +248,8 @@ void Serve(int fd) {
             reply.ok = 0;
             break;
     }
-    WriteAll(fd, &reply, sizeof reply);
+    return std::string(reinterpret_cast<const char*>(&reply), sizeof reply);
 }
-
-}  // namespace
 
 void RendezvousStart() {
     if (Instance().listen >= 0) return;

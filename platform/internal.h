@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -340,6 +341,11 @@ void RendezvousStart();
 void RendezvousStop();
 void RendezvousPoll();  // serve pending requests from other programs
 int RendezvousFd();     // -1 when not listening
+// The serving side of one request, as another program's bytes: the reply to send back, or
+// nothing when the bytes are not a request (not exactly RendezvousRequestSize() long, or
+// without the request's mark).
+size_t RendezvousRequestSize();
+std::string AnswerRendezvousRequest(std::string_view request);
 HWND RemoteFindWindow(const std::u16string* cls, const std::u16string* title);
 bool IsRemoteHandle(HWND hwnd);
 LRESULT RemoteSendMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
@@ -364,5 +370,8 @@ void RequestStop();
 bool StopPending();      // whether an end was asked for and not yet taken
 bool TakeStopRequest();  // whether an end was asked for since the last call
 int RunProgramIdleHook(bool ending);
+// The display is gone for good: from then on the platform reports as it does headless.
+void NoteDisplayLost();
+bool DisplayLost();
 
 }  // namespace velin::platform

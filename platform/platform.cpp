@@ -129,7 +129,7 @@ StartStatus StartPlatform(const PlatformOptions& options) {
     return StartStatus::kOk;
 }
 
-bool RunsHeadless() { return g_headless; }
+bool RunsHeadless() { return g_headless || DisplayLost(); }
 
 void StopPlatform() {
     State& s = S();

@@ -57,7 +57,13 @@ std::unique_ptr<ScriptRunner> ScriptRunner::Open(const std::string& path, std::s
     r->stream_ = f;
     r->ownsStream_ = f != stdin;
     struct stat st {};
-    if (fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode)) {
+    const bool known = fstat(fileno(f), &st) == 0;
+    if (known && S_ISDIR(st.st_mode)) {
+        // A folder opens for reading but reads as nothing: a script that ran no commands.
+        *error = path + ": " + std::strerror(EISDIR);
+        return nullptr;
+    }
+    if (known && S_ISREG(st.st_mode)) {
         // Read and check the whole file now, so that a typo is reported before anything runs.
         std::string line;
         while (r->NextLine(&line) == LineStatus::kLine) {

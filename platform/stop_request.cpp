@@ -19,6 +19,7 @@ volatile sig_atomic_t g_stopRequested = 0;
 // once. Both ends are non-blocking: a full pipe already says everything a new byte would.
 int g_wakeFds[2] = {-1, -1};
 ProgramIdleHook g_idleHook = nullptr;
+volatile sig_atomic_t g_displayLost = 0;
 
 void OnStopSignal(int) {
     const int saved = errno;  // the handler interrupts code that may read errno next
@@ -59,5 +60,9 @@ bool TakeStopRequest() {
 void SetProgramIdleHook(ProgramIdleHook hook) { g_idleHook = hook; }
 
 int RunProgramIdleHook(bool ending) { return g_idleHook ? g_idleHook(ending) : -1; }
+
+void NoteDisplayLost() { g_displayLost = 1; }
+
+bool DisplayLost() { return g_displayLost != 0; }
 
 }  // namespace velin::platform

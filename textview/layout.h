@@ -13,7 +13,9 @@
 #include <span>
 #include <string_view>
 
-// One laid-out line. The entry after the last line is all zero (style 0 ends the table).
+// One laid-out line. The entry after the last line is all zero. Readers go by the line count,
+// not by that entry: a line of a record whose style byte is 0x80 (a plain paragraph with a gap)
+// keeps style 0 once its gap is taken off.
 struct LineEntry {
     uint16_t start;       // offset of the line's first byte (of the label, on a labelled line)
     uint16_t length;      // characters of the body; a label and the spaces after it not counted

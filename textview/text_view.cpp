@@ -66,7 +66,7 @@ FirstVisible FindFirstVisible(TextView* view) {
     if (view->topRow > view->totalRows) view->topRow = view->lastTopRow;
     FirstVisible f;
     int row = 0;
-    while (view->lines[f.index].style != 0 && row < view->topRow) {
+    while (f.index < view->lineCount && row < view->topRow) {
         row += RowsOf(view->lines[f.index]);
         ++f.index;
     }
@@ -260,9 +260,45 @@ int TextView::SetText(TextView* view, ByteBuffer text, size_t length) {
     if (length > kMaxLessonLength || !LessonIsAcceptable({text.get(), length})) {
         return kLayoutRefused;
     }
+    if (!view->text) {
+        // Nothing to fall back on: the lines made stand, even when memory cut them short.
+        view->text = std::move(text);
+        view->textLength = length;
+        return SetText(view);
+    }
+    // The new lesson is laid out into a table of its own. Only a complete layout replaces the
+    // old lesson: one cut short by memory leaves the old lesson, its lines and its counters, so
+    // that the view never shows part of a lesson the caller was told it did not get.
+    TextView kept;
+    kept.lines = view->lines;
+    kept.text = std::move(view->text);
+    kept.textLength = view->textLength;
+    kept.capacity = view->capacity;
+    kept.lineCount = view->lineCount;
+    kept.totalRows = view->totalRows;
+    kept.lastTopRow = view->lastTopRow;
+    kept.highlightStart = view->highlightStart;
+    kept.highlightEnd = view->highlightEnd;
+    view->lines = nullptr;
+    view->capacity = 0;
     view->text = std::move(text);
     view->textLength = length;
-    return SetText(view);
+    const int status = SetText(view);
+    if (status == kLayoutDone) {
+        std::free(kept.lines);
+        return status;
+    }
+    std::free(view->lines);
+    view->lines = kept.lines;
+    view->text = std::move(kept.text);
+    view->textLength = kept.textLength;
+    view->capacity = kept.capacity;
+    view->lineCount = kept.lineCount;
+    view->totalRows = kept.totalRows;
+    view->lastTopRow = kept.lastTopRow;
+    view->highlightStart = kept.highlightStart;
+    view->highlightEnd = kept.highlightEnd;
+    return status;
 }
 
 namespace {
@@ -375,7 +411,7 @@ int TextView::Paint(TextView* view, PaintBackground background) {
         if (ground) DeleteObject(ground);
     }
     const char* chars = Chars(view);
-    for (int i = f.index; view->lines[i].style != 0; ++i) {
+    for (int i = f.index; i < view->lineCount; ++i) {
         const LineEntry& e = view->lines[i];
         if (f.remaining < e.height) break;  // a line that does not fit whole is not drawn
         if (IsRuleStyle(e.style)) {
@@ -424,7 +460,7 @@ int TextView::PaintHighlight(TextView* view) {
     // (the date caption is drawn transparently into the same context).
     const int keptMode = SetBkMode(dc, OPAQUE);
     const char* chars = Chars(view);
-    for (int i = f.index; view->lines[i].style != 0; ++i) {
+    for (int i = f.index; i < view->lineCount; ++i) {
         const LineEntry& e = view->lines[i];
         if (f.remaining < e.height) break;
         // The whole line counts, the label of a labelled line included, so that a hit at the end
@@ -499,7 +535,7 @@ int TextView::ScrollBy(TextView* view, int delta, ScrollRepaint repaint, ScrollC
 int TextView::ScrollToOffset(TextView* view, int offset) {
     if (!view || !view->lines) return 0;
     int row = 0;
-    for (int i = 0; view->lines[i].style != 0; ++i) {
+    for (int i = 0; i < view->lineCount; ++i) {
         const LineEntry& e = view->lines[i];
         if (e.start <= offset && offset <= LineEnd(view, e)) {
             view->topRow = static_cast<uint16_t>(std::min(row, static_cast<int>(view->lastTopRow)));

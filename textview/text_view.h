@@ -90,7 +90,9 @@ struct TextView {
     // past `length` is read) and takes it over, releasing the previous one. A null text releases
     // the previous text and answers kLayoutNoText. A refused lesson (see LessonIsAcceptable, or
     // 65536 bytes or more) answers kLayoutRefused and changes nothing: the old lesson, its lines
-    // and its counters stay. The highlight is cleared; topRow is left for the paint to clamp.
+    // and its counters stay. So does a lesson that memory ran out laying out (kLayoutNoMemory),
+    // unless the view had none: then the lines made so far stand with the new text. The
+    // highlight is cleared; topRow is left for the paint to clamp.
     static int SetText(TextView* view, ByteBuffer text, size_t length);
     // Lays the current lesson out again (after a change of size or font): kLayoutNoText without
     // one.

@@ -6,7 +6,8 @@
 //   - the window's close button as the close request to the program's main window;
 //   - resizing: the screen takes the new size (in screen pixels) and windows follow it;
 //   - focus and raising, for the single-instance hand-over;
-//   - the desktop clipboard (UTF-8) and the browser, as hooks of the services.
+//   - the desktop clipboard (UTF-8) and the browser, as hooks of the services;
+//   - a lost X display: the settings saved and the process ended (x11_display.cpp).
 #include <SDL.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/sdl/x11_display.h"
 
 namespace velin::platform {
 
@@ -99,6 +101,8 @@ class SdlBackend : public Backend {
         // A software surface: no GL context, which costs start-up time and memory for nothing.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        // The platform's own handlers take SIGINT and SIGTERM (stop_request.cpp).
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         const std::string display = DisplayName();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             *error = "cannot open the display " + display + ": " + SDL_GetError();
@@ -112,6 +116,7 @@ class SdlBackend : public Backend {
             *error = "cannot open the display " + display;
             return false;
         }
+        if (driver == "x11") WatchX11Display(display);
         const Framebuffer& fb = S().screen;
         scale_ = scale;
         if (scale_ <= 0) {
@@ -163,6 +168,7 @@ class SdlBackend : public Backend {
     }
 
     bool WaitForInput(int timeoutMs) override {
+        if (StopPending()) return true;  // the loop ends the program before it waits again
         SDL_Event e;
         // Short waits, so that the rendezvous is served while the desktop is quiet.
         bool got = SDL_WaitEventTimeout(&e, std::min(timeoutMs, 20)) == 1;

@@ -348,10 +348,12 @@ TEST_F(ReaderTest, WithoutADisplayTheLessonIsPrinted) {
 }
 
 TEST_F(ReaderTest, CommandLineFaults) {
-    // A wrong command line is refused with one line naming the program, then the usage.
+    // A wrong command line is refused with one line naming the program, then the usage; a
+    // script that cannot be read is named with the reason.
     const struct {
         const char* args;
         int exitCode;
+        const char* says = nullptr;  // instead of the usage
     } kCases[] = {
         {"--version", 0},
         {"--help", 0},
@@ -365,6 +367,8 @@ TEST_F(ReaderTest, CommandLineFaults) {
         {"--scale", 2},
         {"--headless", 2},
         {"--book /nonexistent.vbk --headless --script /dev/null", 1},
+        {"--headless --script /nonexistent.txt", 2, "/nonexistent.txt: No such file"},
+        {"--headless --script /", 2, "/: Is a directory"},
     };
     for (const auto& c : kCases) {
         const std::string cmd = std::string(VELIN_READER_PATH) + " " + c.args + " 2>&1";
@@ -376,7 +380,9 @@ TEST_F(ReaderTest, CommandLineFaults) {
         while ((got = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, got);
         const int status = pclose(p);
         EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, c.exitCode) << c.args;
-        if (c.exitCode == 2) {
+        if (c.says) {
+            EXPECT_NE(out.find(c.says), std::string::npos) << c.args << "\n" << out;
+        } else if (c.exitCode == 2) {
             EXPECT_EQ(out.rfind("velin: ", 0), 0u) << c.args << "\n" << out;
             EXPECT_NE(out.find("\nusage: velin "), std::string::npos) << c.args << "\n" << out;
         }

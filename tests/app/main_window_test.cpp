@@ -351,6 +351,39 @@ TEST_F(MainWindowTest, NavigationMovesDaysAndTodayReloadsFromTheTop) {
     EXPECT_EQ(g_app.Lesson, 0x1101);
 }
 
+// Memory running out at any allocation of a move to the next day leaves the day, its caption
+// and its lesson together: either all of the new day or all of the old one, with a message.
+TEST_F(MainWindowTest, AMoveThatRunsOutOfMemoryKeepsTheOldDayWithItsLesson) {
+    Open("");
+    const DayNumber today = g_app.Day;
+    const std::string caption = g_app.caption;
+    const uint8_t* lesson = View()->text.get();
+    std::string shown;
+    velin::platform::SetModalIdleHook([&shown] {
+        if (shown.empty()) shown = velin::platform::PrintMessageBoxText();
+        return false;
+    });
+    bool layoutFailed = false;
+    for (int skip = 0; g_app.Day == today; ++skip) {
+        ASSERT_LT(skip, 50) << "the move never succeeded";
+        shown.clear();
+        FailNextAllocations(skip, 1);
+        ShowDay(window_, today + 1);
+        FailNextAllocations(0, 0);
+        ASSERT_NE(View(), nullptr);
+        if (g_app.Day != today) break;
+        SCOPED_TRACE(skip);
+        EXPECT_EQ(g_app.caption, caption);
+        EXPECT_EQ(g_app.Lesson, 0x1913);
+        EXPECT_EQ(View()->text.get(), lesson) << "the old lesson is on show";
+        EXPECT_NE(shown, "messagebox none");
+        layoutFailed |= shown.find("not enough memory") != std::string::npos;
+    }
+    EXPECT_TRUE(layoutFailed) << "no allocation of the layout was made to fail";
+    EXPECT_EQ(g_app.Lesson, 0x1914);
+    EXPECT_NE(View()->text.get(), lesson);
+}
+
 TEST_F(MainWindowTest, AcceleratorsBecomeCommands) {
     Open("");
     const struct {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <vector>
@@ -365,6 +366,7 @@ class LiveDemo {
         pid_ = -1;
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+    void Signal(int signal) { kill(pid_, signal); }
     void Kill() {
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
@@ -457,6 +459,28 @@ TEST(SecondProcessTest, AProgramThatDiedDoesNotBlockTheNextStart) {
     EXPECT_EQ(SecondCopy(registry), "handed over\n");
     EXPECT_TRUE(Has(next.Command("print state"), "commands=1"));
     EXPECT_EQ(next.Finish(), 0);
+}
+
+// A first copy that holds the socket but answers nothing (stopped with Ctrl+Z, or stuck) costs a
+// second copy a short wait per question, never its start.
+TEST(SecondProcessTest, AFirstCopyThatDoesNotAnswerDoesNotHoldUpTheNext) {
+    const std::string dir = MakeTempDir("silent-first");
+    const std::string registry = dir + "/registry.reg";
+    LiveDemo first(registry);
+    ASSERT_TRUE(Has(first.Command("print state"), "commands=0"));
+    first.Signal(SIGSTOP);
+    const auto start = std::chrono::steady_clock::now();
+    const std::string cmd = "timeout 30 " + std::string(VELIN_DEMO_PATH) +
+                            " --headless --script /dev/null --registry " + registry +
+                            " >/dev/null 2>&1";
+    const int status = std::system(cmd.c_str());
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
+            .count();
+    first.Signal(SIGCONT);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_LT(seconds, 15);
+    EXPECT_EQ(first.Finish(), 0);
 }
 
 // ---- the desktop backend under Xvfb ------------------------------------------------------------

@@ -245,14 +245,13 @@ TEST_F(ViewTest, TheLineTableGrowsBy128) {
     }
 }
 
-TEST_F(ViewTest, WithoutMemoryToGrowTheLinesMadeStandWithTheirText) {
+TEST_F(ViewTest, WithoutMemoryToGrowTheFirstLessonsLinesMadeStandWithTheirText) {
     TextView* view = MakeView(kNarrow);
-    // The font of the style and the shared conversion buffer are made first, so that the one
-    // allocation that fails is the table's growth.
-    ASSERT_EQ(Show(view, OneLineRecords(1)), kLayoutDone);
+    // The shared conversion buffer is made first and the style's font entry is let through, so
+    // that the one allocation that fails is the table's growth.
     WidenText("abc", 64, SharedWidenBuffer());
     ByteBuffer text = Buffer(OneLineRecords(101));
-    FailNextAllocations(0, 1);
+    FailNextAllocations(1, 1);
     EXPECT_EQ(TextView::SetText(view, std::move(text), 4 * 101 + 3), kLayoutNoMemory);
     FailNextAllocations(0, 0);
     // The view holds the text its 100 lines point into, and its counters agree with them.
@@ -262,6 +261,25 @@ TEST_F(ViewTest, WithoutMemoryToGrowTheLinesMadeStandWithTheirText) {
     EXPECT_EQ(view->lines[100].style, 0);
     EXPECT_EQ(view->lastTopRow, 90);
     EXPECT_EQ(TextView::Paint(view, PaintBackground::kClear), 0);
+}
+
+TEST_F(ViewTest, ANewLessonCutShortByMemoryLeavesTheOldOneWhole) {
+    TextView* view = MakeView(kNarrow);
+    const Bytes old = Lesson({Record(0x81, 0, "abc"), Record(0x81, 0, "de")});
+    ASSERT_EQ(Show(view, old), kLayoutDone);
+    WidenText("abc", 64, SharedWidenBuffer());
+    const uint8_t* oldText = view->text.get();
+    // The new lesson's own table (128 lines) is had; growing it is not.
+    FailNextAllocations(1, 1);
+    EXPECT_EQ(TextView::SetText(view, Buffer(OneLineRecords(200)), 4 * 200 + 3), kLayoutNoMemory);
+    FailNextAllocations(0, 0);
+    EXPECT_EQ(view->text.get(), oldText);
+    EXPECT_EQ(view->textLength, old.size());
+    EXPECT_EQ(Lines(view),
+              (std::vector<Line>{{2, 3, 4, 0, 18, 10, 0x81}, {8, 2, 4, 0, 12, 10, 0x01}}));
+    EXPECT_EQ(view->totalRows, 3);
+    EXPECT_EQ(TextView::Paint(view, PaintBackground::kClear), 0);
+    EXPECT_EQ(view->rowsPainted, 3);
 }
 
 TEST_F(ViewTest, RefusedLessonsLeaveTheViewAsItWas) {

@@ -70,6 +70,42 @@ TEST_F(ViewTest, PaintDrawsWholeLinesFromTheTopRow) {
     }
 }
 
+// Style 0x80 is a plain left paragraph with a gap: its lines keep style 0 once the gap is off
+// (every line but its last, and the lesson's last line), and they are shown like any other.
+TEST_F(ViewTest, ParagraphsOfStyle0x80AreShownWithEverythingAfterThem) {
+    const struct {
+        const char* what;
+        Bytes lesson;
+        int lines;
+        int rows;  // painted in the 90-pixel view: every row of the lesson
+        int lastLineY;
+    } kCases[] = {
+        {"a two-line 0x80 paragraph in the middle",
+         Lesson({Record(0x81, 0, "a"), Record(0x80, 0, "bcdefghij klm"), Record(0x81, 0, "z")}), 4,
+         6, 60},
+        {"a 0x80 paragraph first", Lesson({Record(0x80, 0, "a"), Record(0x81, 0, "z")}), 2, 3, 30},
+        {"a 0x80 paragraph last", Lesson({Record(0x81, 0, "a"), Record(0x80, 0, "z")}), 2, 3, 30},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        TextView* view = MakeView({10, 10, 70, 100});
+        ASSERT_EQ(Show(view, c.lesson), kLayoutDone);
+        ASSERT_EQ(view->lineCount, c.lines);
+        FillClient(RGB(0, 255, 0));
+        EXPECT_EQ(TextView::Paint(view, PaintBackground::kClear), 0);
+        EXPECT_EQ(view->rowsPainted, c.rows);
+        EXPECT_EQ(At(10 + kInkDx, c.lastLineY + kInkDy), kBlack) << "the last line is drawn";
+        // The last record's text is found, and the hit is drawn on it.
+        const int z = static_cast<int>(c.lesson.size()) - 5;
+        EXPECT_EQ(TextView::ScrollToOffset(view, z), 1);
+        view->highlightStart = static_cast<uint16_t>(z);
+        view->highlightEnd = static_cast<uint16_t>(z + 1);
+        view->topRow = 0;
+        EXPECT_EQ(TextView::Paint(view, PaintBackground::kClear), 0);
+        EXPECT_EQ(At(10, c.lastLineY), kYellow);
+    }
+}
+
 TEST_F(ViewTest, NothingIsDrawnBelowALineThatDoesNotFit) {
     // "a" (10 high), "B" large (12), "s" small (7): in 20 pixels B does not fit, and the small
     // line that would is not drawn either.
