@@ -252,8 +252,10 @@ class SdlBackend : public Backend {
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
                     case SDL_WINDOWEVENT_SIZE_CHANGED: {
-                        const int w = std::max(64, e.window.data1 / scale_);
-                        const int h = std::max(64, e.window.data2 / scale_);
+                        const int w =
+                            std::clamp(e.window.data1 / scale_, kMinScreenSide, kMaxScreenSide);
+                        const int h =
+                            std::clamp(e.window.data2 / scale_, kMinScreenSide, kMaxScreenSide);
                         ResizeScreen(w, h);
                         exposed_ = true;
                         break;

@@ -614,6 +614,41 @@ TEST(DesktopTest, DialogsControlsAndBarsLookAsTheyDoHeadless) {
 #endif
 }
 
+// The desktop window resized by the window manager shows what a headless `resize` to the same
+// screen size shows: the bottom bar across the new width at the new bottom. (The window stays
+// inside Xvfb's screen, where its picture can be read.)
+TEST(DesktopTest, AResizedWindowShowsTheHeadlessScreenOfThatSize) {
+#ifndef VELIN_HAVE_X11
+    GTEST_SKIP() << "built without the X library (apt-get install libx11-dev)";
+#else
+    if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+    Xvfb server;
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    const std::string dir = MakeTempDir("desktop-resize");
+    ASSERT_EQ(RunDemo(dir, "command 205\nresize 280 350\nshot " + dir + "/headless.png\n").exitCode,
+              0);
+    const Image reference = Load(dir + "/headless.png");
+    ASSERT_EQ(reference.width, 280);
+
+    LiveDemo desktop(dir + "/desktop.reg", server.Display());
+    desktop.Command("command 205");
+    ASSERT_TRUE(Has(desktop.Command("print state"), "state "));
+    ASSERT_TRUE(ResizeWindow(server.Display(), "Velin", 560, 700));
+    std::string windows;
+    for (int i = 0; i < 50 && !Has(windows, "rect=0,324,280,350"); ++i) {
+        usleep(20000);
+        windows = desktop.Lines("print windows");
+    }
+    EXPECT_TRUE(Has(windows, "class=MenuBar title= rect=0,324,280,350")) << windows;
+    Image shown;
+    ASSERT_TRUE(GrabWindow(server.Display(), "Velin", &shown));
+    WritePng(std::string(VELIN_BINARY_DIR) + "/tests/platform/desktop_resized.png",
+             shown.pixels.data(), shown.width, shown.height);
+    EXPECT_EQ(ScaledDifferences(shown, reference), 0);
+    EXPECT_EQ(desktop.Finish(), 0);
+#endif
+}
+
 TEST(DesktopTest, MouseKeysAndTheCloseButtonReachTheProgram) {
 #ifndef VELIN_HAVE_X11
     GTEST_SKIP() << "built without the X library (apt-get install libx11-dev)";
