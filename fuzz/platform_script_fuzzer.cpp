@@ -38,6 +38,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case K::kKey:
                 if (command->key == 0) std::abort();
                 break;
+            case K::kResize:
+                // A size the screen can take, never one that empties or overflows it.
+                if (command->x < velin::platform::kMinScreenSide ||
+                    command->y < velin::platform::kMinScreenSide ||
+                    command->x > velin::platform::kMaxScreenSide ||
+                    command->y > velin::platform::kMaxScreenSide) {
+                    std::abort();
+                }
+                break;
             case K::kShot:
             case K::kPrint:
                 if (command->text.empty()) std::abort();

@@ -328,6 +328,11 @@ void PaintCaptionOk(Window* w, HDC windowDc);  // the dialogs' caption OK button
 bool NextPaintMessage(MSG* msg);
 void DeliverInput(const InputEvent& e, std::deque<MSG>* out);
 void ScrollBarPen(Window* w, InputEvent::Kind kind, int x, int y);
+// The smallest screen side a resize gives: room for the task bar, a bar and a line of text.
+constexpr int kMinScreenSide = 64;
+constexpr int kMaxScreenSide = 4096;
+// Gives the screen a new size and places every top-level window that was placed against the
+// screen again (bars, the main window, full-screen dialogs, message boxes); each is told.
 void ResizeScreen(int width, int height);
 void CreateTaskBar();
 void TaskBarChanged();

@@ -23,7 +23,8 @@ bool ParseSize(const char* text, int* w, int* h) {
     const long b = std::strtol(second, &end, 10);
     if (end == second || *end) return false;
     // Smaller screens cannot hold the task bar and a window; larger ones waste memory.
-    if (a < 64 || b < 64 || a > 4096 || b > 4096) return false;
+    if (a < kMinScreenSide || b < kMinScreenSide || a > kMaxScreenSide || b > kMaxScreenSide)
+        return false;
     *w = static_cast<int>(a);
     *h = static_cast<int>(b);
     return true;

@@ -224,6 +224,9 @@ void ScriptRunner::Run(const ScriptCommand& c) {
             if (!out.empty()) std::cout << out << '\n' << std::flush;
             return;
         }
+        case ScriptCommand::kResize:
+            ResizeScreen(c.x, c.y);
+            return;
         case ScriptCommand::kQuit:
             if (HWND main = MainWindow()) PostMessageW(main, WM_CLOSE, 0, 0);
             return;

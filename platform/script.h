@@ -14,12 +14,12 @@
 namespace velin::platform {
 
 struct ScriptCommand {
-    enum Kind { kKey, kTap, kDrag, kType, kCommand, kShot, kPrint, kQuit } kind = kQuit;
+    enum Kind { kKey, kTap, kDrag, kType, kCommand, kShot, kPrint, kResize, kQuit } kind = kQuit;
     UINT key = 0;  // virtual key of `key`
     bool ctrl = false;
     bool alt = false;
     bool shift = false;
-    int x = 0;  // `tap` and `drag` position, or `command` id
+    int x = 0;  // `tap` and `drag` position, `command` id, or `resize` width and height
     int y = 0;
     int x2 = 0;  // where a `drag` lifts the pen
     int y2 = 0;

@@ -154,6 +154,15 @@ bool ParseScriptLine(std::string_view raw, std::optional<ScriptCommand>* out, st
             *error = "command: expected one command id from 0 to 65535";
             return false;
         }
+    } else if (verb == "resize") {
+        // The screen takes a new size, as when the desktop window is resized or maximised.
+        c.kind = ScriptCommand::kResize;
+        if (args.size() != 2 || !ParseInt(args[0], kMinScreenSide, kMaxScreenSide, &c.x) ||
+            !ParseInt(args[1], kMinScreenSide, kMaxScreenSide, &c.y)) {
+            *error = "resize: expected a width and a height, each from " +
+                     std::to_string(kMinScreenSide) + " to " + std::to_string(kMaxScreenSide);
+            return false;
+        }
     } else if (verb == "shot") {
         c.kind = ScriptCommand::kShot;
         if (args.size() != 1) {

@@ -149,35 +149,6 @@ void FreeGraveyard() {
     if (s.callDepth == 0) s.graveyard.clear();
 }
 
-void ResizeScreen(int width, int height) {
-    State& s = S();
-    const int oldW = s.screen.width, oldH = s.screen.height;
-    if (width == oldW && height == oldH) return;
-    s.screen.width = width;
-    s.screen.height = height;
-    s.screen.pixels.assign(static_cast<size_t>(width) * height, 0);
-    LayoutChanged();
-    // Windows that reached the old screen's right or bottom edge follow the new one.
-    std::vector<Window*> tops = s.zorder;
-    for (Window* w : tops) {
-        if (w->destroyed) continue;
-        RECT r = w->rect;
-        if (r.right == oldW) r.right = width;
-        if (r.bottom == oldH) r.bottom = height;
-        if (w == s.taskBar) r.right = width;
-        if (!EqualRect(&r, &w->rect)) {
-            MoveWindow(ToHandle(w), r.left, r.top, r.right - r.left, r.bottom - r.top, TRUE);
-        }
-    }
-    ExposeScreenRect(RECT{0, 0, width, height});
-    tops = s.zorder;
-    for (Window* w : tops) {
-        if (!w->destroyed && w != s.taskBar) {
-            SendMessageW(ToHandle(w), WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
-        }
-    }
-}
-
 HWND ProgramMainWindow() {
     const State& s = S();
     if (LookupWindow(s.scriptMainWindow)) return s.scriptMainWindow;

@@ -1,8 +1,10 @@
 // The desktop backend: an SDL window showing the screen through the window's own surface
 // (software blits, scaled by a whole factor; no GPU context). It implements:
+//   - zoom (Ctrl with =, - or 0, and Ctrl with the wheel) by that factor, and full screen (F11);
 //   - presenting the framebuffer whenever it changed;
 //   - the mouse as the pen (left button down, moves while down, up);
-//   - keys with Ctrl, Alt and Shift as WM_KEYDOWN/WM_KEYUP, typed text as WM_CHAR;
+//   - keys with Ctrl, Alt and Shift as WM_KEYDOWN/WM_KEYUP, typed text as WM_CHAR; shortcuts
+//     by the key's Latin letter under any layout;
 //   - the window's close button as the close request to the program's main window;
 //   - resizing: the screen takes the new size (in screen pixels) and windows follow it;
 //   - focus and raising, for the single-instance hand-over;
@@ -63,6 +65,43 @@ UINT VirtualKey(SDL_Keycode k) {
             return 0;
     }
 }
+
+// The virtual key of a key press. With Ctrl or Alt held, a letter or digit key is a shortcut
+// and means its Latin letter whatever the layout: the layout's own character when it is a
+// Latin letter or a digit, else the one at that place on the standard keyboard. So Ctrl+F
+// still opens the font dialog under a Hebrew or a Russian layout, and Ctrl+A stays Ctrl+A on
+// a French one.
+UINT KeyOf(const SDL_Keysym& k, bool shortcut) {
+    const UINT vk = VirtualKey(k.sym);
+    if (vk || !shortcut) return vk;
+    if (k.scancode >= SDL_SCANCODE_A && k.scancode <= SDL_SCANCODE_Z)
+        return static_cast<UINT>('A' + (k.scancode - SDL_SCANCODE_A));
+    if (k.scancode >= SDL_SCANCODE_1 && k.scancode <= SDL_SCANCODE_9)
+        return static_cast<UINT>('1' + (k.scancode - SDL_SCANCODE_1));
+    if (k.scancode == SDL_SCANCODE_0) return '0';
+    return 0;
+}
+
+// The zoom asked for by Ctrl with =, +, - or 0 (by the key's place, so any layout works):
+// +1, -1, or 0 for the first size; kNoZoom for any other key.
+constexpr int kNoZoom = 2;
+int ZoomKey(const SDL_Keysym& k) {
+    switch (k.scancode) {
+        case SDL_SCANCODE_EQUALS:
+        case SDL_SCANCODE_KP_PLUS:
+            return 1;
+        case SDL_SCANCODE_MINUS:
+        case SDL_SCANCODE_KP_MINUS:
+            return -1;
+        case SDL_SCANCODE_0:
+        case SDL_SCANCODE_KP_0:
+            return 0;
+        default:
+            return kNoZoom;
+    }
+}
+
+constexpr int kMaxScale = 8;
 
 bool GetDesktopClipboard(std::string* utf8) {
     if (!SDL_HasClipboardText()) return false;
@@ -125,6 +164,7 @@ class SdlBackend : public Backend {
             scale_ = std::max(1, std::min(usable.w / std::max(1, fb.width),
                                           (usable.h - 40) / std::max(1, fb.height)));
         }
+        firstScale_ = scale_;
         window_ = SDL_CreateWindow("Velin", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    fb.width * scale_, fb.height * scale_,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
@@ -216,7 +256,11 @@ class SdlBackend : public Backend {
                 }
                 break;
             case SDL_MOUSEWHEEL:
-                if (e.wheel.y != 0) {
+                if (e.wheel.y != 0 && (SDL_GetModState() & KMOD_CTRL)) {
+                    const int notches =
+                        e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+                    Zoom(notches > 0 ? 1 : -1);
+                } else if (e.wheel.y != 0) {
                     int x = 0, y = 0;
                     SDL_GetMouseState(&x, &y);
                     const int notches =
@@ -234,13 +278,24 @@ class SdlBackend : public Backend {
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
-                const UINT vk = VirtualKey(e.key.keysym.sym);
+                const Uint16 mod = e.key.keysym.mod;
+                const bool ctrl = (mod & KMOD_CTRL) != 0;
+                const bool alt = (mod & KMOD_ALT) != 0;
+                // The window's own keys: full screen and zoom; the program never sees them.
+                if (e.key.keysym.sym == SDLK_F11 && !ctrl && !alt) {
+                    if (e.type == SDL_KEYDOWN && !e.key.repeat) ToggleFullScreen();
+                    break;
+                }
+                if (ctrl && !alt && ZoomKey(e.key.keysym) != kNoZoom) {
+                    if (e.type == SDL_KEYDOWN) Zoom(ZoomKey(e.key.keysym));
+                    break;
+                }
+                const UINT vk = KeyOf(e.key.keysym, ctrl || alt);
                 if (!vk) break;
                 InputEvent in{e.type == SDL_KEYDOWN ? InputEvent::kKeyDown : InputEvent::kKeyUp,
                               vk};
-                const Uint16 mod = e.key.keysym.mod;
-                in.ctrl = (mod & KMOD_CTRL) != 0;
-                in.alt = (mod & KMOD_ALT) != 0;
+                in.ctrl = ctrl;
+                in.alt = alt;
                 in.shift = (mod & KMOD_SHIFT) != 0;
                 // Printable keys come back as text input with the layout's character.
                 const bool printable =
@@ -257,13 +312,9 @@ class SdlBackend : public Backend {
             }
             case SDL_WINDOWEVENT:
                 switch (e.window.event) {
-                    case SDL_WINDOWEVENT_SIZE_CHANGED: {
-                        const int w = std::max(64, e.window.data1 / scale_);
-                        const int h = std::max(64, e.window.data2 / scale_);
-                        ResizeScreen(w, h);
-                        exposed_ = true;
+                    case SDL_WINDOWEVENT_SIZE_CHANGED:
+                        FitScreenToWindow();
                         break;
-                    }
                     case SDL_WINDOWEVENT_EXPOSED:
                         exposed_ = true;
                         break;
@@ -285,8 +336,36 @@ class SdlBackend : public Backend {
         }
     }
 
+    // Whole-screen zoom: every screen pixel drawn larger or smaller; the window keeps its size
+    // and the screen takes what now fits in it. Step 0 goes back to the first size.
+    void Zoom(int step) {
+        const int scale = step == 0 ? firstScale_ : std::clamp(scale_ + step, 1, kMaxScale);
+        if (scale == scale_) return;
+        scale_ = scale;
+        FitScreenToWindow();
+    }
+
+    void ToggleFullScreen() {
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        if (!full) SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        // Back at the size it had: without a window manager nobody else restores it.
+        if (full && windowedW_ > 0) SDL_SetWindowSize(window_, windowedW_, windowedH_);
+        FitScreenToWindow();
+    }
+
+    void FitScreenToWindow() {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window_, &w, &h);
+        ResizeScreen(std::clamp(w / scale_, kMinScreenSide, kMaxScreenSide),
+                     std::clamp(h / scale_, kMinScreenSide, kMaxScreenSide));
+        exposed_ = true;
+    }
+
     SDL_Window* window_ = nullptr;
     int scale_ = 1;
+    int firstScale_ = 1;
+    int windowedW_ = 0, windowedH_ = 0;  // the window's size before full screen
     bool exposed_ = true;
     bool visible_ = false;
     std::vector<uint32_t> shown_;

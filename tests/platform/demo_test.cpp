@@ -11,6 +11,7 @@
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <vector>
 
@@ -635,6 +636,104 @@ TEST(DesktopTest, DialogsControlsAndBarsLookAsTheyDoHeadless) {
         EXPECT_EQ(ScaledDifferences(shown, reference), 0);
         EXPECT_EQ(desktop.Finish(), 0);
     }
+#endif
+}
+
+// The desktop window resized by the window manager shows what a headless `resize` to the same
+// screen size shows: the bottom bar across the new width at the new bottom. (The window stays
+// inside Xvfb's screen, where its picture can be read.)
+TEST(DesktopTest, AResizedWindowShowsTheHeadlessScreenOfThatSize) {
+#ifndef VELIN_HAVE_X11
+    GTEST_SKIP() << "built without the X library (apt-get install libx11-dev)";
+#else
+    if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+    Xvfb server;
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    const std::string dir = MakeTempDir("desktop-resize");
+    ASSERT_EQ(RunDemo(dir, "command 205\nresize 280 350\nshot " + dir + "/headless.png\n").exitCode,
+              0);
+    const Image reference = Load(dir + "/headless.png");
+    ASSERT_EQ(reference.width, 280);
+
+    LiveDemo desktop(dir + "/desktop.reg", server.Display());
+    desktop.Command("command 205");
+    ASSERT_TRUE(Has(desktop.Command("print state"), "state "));
+    ASSERT_TRUE(ResizeWindow(server.Display(), "Velin", 560, 700));
+    std::string windows;
+    for (int i = 0; i < 50 && !Has(windows, "rect=0,324,280,350"); ++i) {
+        usleep(20000);
+        windows = desktop.Lines("print windows");
+    }
+    EXPECT_TRUE(Has(windows, "class=MenuBar title= rect=0,324,280,350")) << windows;
+    Image shown;
+    ASSERT_TRUE(GrabWindow(server.Display(), "Velin", &shown));
+    WritePng(std::string(VELIN_BINARY_DIR) + "/tests/platform/desktop_resized.png",
+             shown.pixels.data(), shown.width, shown.height);
+    EXPECT_EQ(ScaledDifferences(shown, reference), 0);
+    EXPECT_EQ(desktop.Finish(), 0);
+#endif
+}
+
+// Under a Hebrew layout the C key types a Hebrew letter, but Ctrl with it is still Ctrl+C.
+// (The server's keyboard map is changed directly: Xvfb does not take a layout from setxkbmap.)
+TEST(DesktopTest, ShortcutsWorkUnderANonLatinLayout) {
+#ifndef VELIN_HAVE_X11
+    GTEST_SKIP() << "built without the X library (apt-get install libx11-dev)";
+#else
+    if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+    Xvfb server;
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    const std::string& d = server.Display();
+    const KeyRemap hebrew(d, XK_c, XK_hebrew_bet);
+    const unsigned c = hebrew.keycode();
+    ASSERT_NE(c, 0u);
+    ASSERT_EQ(KeycodeOf(d, XK_c), 0u) << "the keyboard still has a Latin c";
+    const std::string dir = MakeTempDir("desktop-layout");
+    LiveDemo desktop(dir + "/registry.reg", d);
+    ASSERT_TRUE(Has(desktop.Command("print state"), "topRow=0"));
+    ASSERT_TRUE(ClickWindow(d, "Velin", 100, 254));  // selects the seventh line
+    ASSERT_TRUE(PressKeycode(d, "Velin", c, true));
+    std::string clip;
+    for (int i = 0; i < 50 && clip != "clipboard Line 7: caf\xc3\xa9 au lait"; ++i) {
+        usleep(20000);
+        clip = desktop.Command("print clipboard");
+    }
+    EXPECT_EQ(clip, "clipboard Line 7: caf\xc3\xa9 au lait");
+    EXPECT_EQ(desktop.Finish(), 0);
+#endif
+}
+
+// Zoom keeps the window and changes how many screen pixels fit in it; F11 fills the display.
+TEST(DesktopTest, ZoomKeysAndFullScreenChangeTheScreen) {
+#ifndef VELIN_HAVE_X11
+    GTEST_SKIP() << "built without the X library (apt-get install libx11-dev)";
+#else
+    if (!OnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed (apt-get install xvfb)";
+    Xvfb server;
+    ASSERT_FALSE(server.Display().empty()) << "Xvfb did not start";
+    const std::string& d = server.Display();
+    const std::string dir = MakeTempDir("desktop-zoom");
+    LiveDemo desktop(dir + "/registry.reg", d);  // 240 x 320 at twice the size
+    ASSERT_TRUE(Has(desktop.Command("print state"), "state "));
+    auto screenAfter = [&](unsigned long keysym, bool control, const std::string& want) {
+        EXPECT_TRUE(PressKey(d, "Velin", keysym, control));
+        std::string windows;
+        for (int i = 0; i < 50 && !Has(windows, want); ++i) {
+            usleep(20000);
+            windows = desktop.Lines("print windows");
+        }
+        return Has(windows, want) ? want : windows;
+    };
+    const std::string bigger = "class=HHTaskBar title= rect=0,0,160,26";  // 480 / 3
+    EXPECT_EQ(screenAfter(XK_equal, true, bigger), bigger);
+    const std::string first = "class=HHTaskBar title= rect=0,0,240,26";
+    EXPECT_EQ(screenAfter(XK_0, true, first), first);
+    const std::string smaller = "class=HHTaskBar title= rect=0,0,480,26";  // 480 / 1
+    EXPECT_EQ(screenAfter(XK_minus, true, smaller), smaller);
+    const std::string full = "class=HHTaskBar title= rect=0,0,1024,26";  // Xvfb's 1024 x 768
+    EXPECT_EQ(screenAfter(XK_F11, false, full), full);
+    EXPECT_EQ(screenAfter(XK_F11, false, smaller), smaller);
+    EXPECT_EQ(desktop.Finish(), 0);
 #endif
 }
 

@@ -35,6 +35,7 @@ TEST(ScriptParseTest, LinesParseToTheirCommands) {
         {"type", K::kType, 0, false, false, 0, 0, ""},
         {"shot out/a.png", K::kShot, 0, false, false, 0, 0, "out/a.png"},
         {"print clipboard", K::kPrint, 0, false, false, 0, 0, "clipboard"},
+        {"resize 1920 1061", K::kResize, 0, false, false, 1920, 1061, ""},
         {"quit", K::kQuit, 0, false, false, 0, 0, ""},
     };
     for (const auto& c : kCases) {
@@ -59,11 +60,14 @@ TEST(ScriptParseTest, LinesParseToTheirCommands) {
 }
 
 TEST(ScriptParseTest, BadLinesAreRefused) {
-    for (const char* line : {"jump 3",       "Key Left",         "key",       "key Left Right",
-                             "key Hyper+A",  "key F13",          "key ab",    "tap 1",
-                             "tap -1 5",     "tap x 5",          "tap 1 2 3", "drag 1 2 3",
-                             "drag 1 2 3 x", "command 70000",    "command",   "shot",
-                             "print",        "print everything", "quit now",  "type \xff\xfe"}) {
+    for (const char* line : {"jump 3",         "Key Left",       "key",
+                             "key Left Right", "key Hyper+A",    "key F13",
+                             "key ab",         "tap 1",          "tap -1 5",
+                             "tap x 5",        "tap 1 2 3",      "drag 1 2 3",
+                             "drag 1 2 3 x",   "command 70000",  "command",
+                             "shot",           "print",          "print everything",
+                             "quit now",       "type \xff\xfe",  "resize 800",
+                             "resize 63 400",  "resize 400 5000"}) {
         std::optional<ScriptCommand> out;
         std::string error;
         EXPECT_FALSE(ParseScriptLine(line, &out, &error)) << line;

@@ -363,31 +363,59 @@ TEST_F(WindowTest, FullScreenHidesTheTaskBarAndFreesTheWorkArea) {
     EXPECT_EQ(Pixel(239, 1), 0u);
 }
 
-TEST_F(WindowTest, ResizingTheScreenStretchesWindowsAtItsEdgesAndTellsThem) {
+TEST_F(WindowTest, ResizingTheScreenPlacesWindowsAgainstItAndTellsThem) {
     HWND full = Top();
-    HWND small = CreateWindowExW(0, u"Logged", u"small", WS_POPUP | WS_VISIBLE, 10, 40, 50, 50,
-                                 nullptr, nullptr, nullptr, nullptr);
+    // Where each kind of window is on 240 x 320, and where it belongs on 480 x 640 and on
+    // 200 x 200: the shell's bottom bar (a scroll bar's strip free at its right) stays at the
+    // bottom with its height; a full-screen dialog over the menu bar's band keeps the band;
+    // a centred box is centred again; a window anywhere else stays, moved back on screen.
+    const struct {
+        const char* what;
+        RECT at, big, small;
+    } kCases[] = {
+        {"bottom bar", {0, 294, 227, 320}, {0, 614, 467, 640}, {0, 174, 187, 200}},
+        {"dialog", {0, 26, 240, 294}, {0, 26, 480, 614}, {0, 26, 200, 174}},
+        {"centred box", {40, 123, 200, 223}, {160, 283, 320, 383}, {20, 63, 180, 163}},
+        {"elsewhere", {10, 40, 60, 90}, {10, 40, 60, 90}, {10, 40, 60, 90}},
+        {"off the edge", {150, 150, 220, 250}, {150, 150, 220, 250}, {130, 100, 200, 200}},
+    };
+    std::vector<HWND> windows;
+    for (const auto& c : kCases) {
+        windows.push_back(CreateWindowExW(0, u"Logged", u"w", WS_POPUP | WS_VISIBLE, c.at.left,
+                                          c.at.top, c.at.right - c.at.left, c.at.bottom - c.at.top,
+                                          nullptr, nullptr, nullptr, nullptr));
+    }
     Pump();
     g_log.clear();
+    auto rectOf = [](HWND h) {
+        RECT r;
+        GetWindowRect(h, &r);
+        return std::vector<LONG>{r.left, r.top, r.right, r.bottom};
+    };
+    auto expect = [&](const char* size, RECT want, HWND h, const char* what) {
+        EXPECT_EQ(rectOf(h), (std::vector<LONG>{want.left, want.top, want.right, want.bottom}))
+            << what << " at " << size;
+    };
     ResizeScreen(480, 640);
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 480);
-    RECT r;
-    GetWindowRect(full, &r);
-    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
-              (std::vector<LONG>{0, 26, 480, 640}));
-    GetWindowRect(small, &r);
-    EXPECT_EQ((std::vector<LONG>{r.left, r.top, r.right, r.bottom}),
-              (std::vector<LONG>{10, 40, 60, 90}));
-    GetWindowRect(FindWindowW(u"HHTaskBar", u""), &r);
-    EXPECT_EQ(r.right, 480);
+    EXPECT_EQ(rectOf(full), (std::vector<LONG>{0, 26, 480, 640}));
+    EXPECT_EQ(rectOf(FindWindowW(u"HHTaskBar", u"")), (std::vector<LONG>{0, 0, 480, 26}));
+    for (size_t i = 0; i < windows.size(); ++i)
+        expect("480x640", kCases[i].big, windows[i], kCases[i].what);
     const std::vector<UINT> fullGot = MessagesOf(full);
     EXPECT_NE(std::find(fullGot.begin(), fullGot.end(), WM_SIZE), fullGot.end());
     EXPECT_NE(std::find(fullGot.begin(), fullGot.end(), WM_SETTINGCHANGE), fullGot.end());
-    const std::vector<UINT> smallGot = MessagesOf(small);
-    EXPECT_EQ(std::find(smallGot.begin(), smallGot.end(), WM_SIZE), smallGot.end());
-    EXPECT_NE(std::find(smallGot.begin(), smallGot.end(), WM_SETTINGCHANGE), smallGot.end());
+    const std::vector<UINT> stayGot = MessagesOf(windows[3]);
+    EXPECT_EQ(std::find(stayGot.begin(), stayGot.end(), WM_SIZE), stayGot.end());
+    EXPECT_NE(std::find(stayGot.begin(), stayGot.end(), WM_SETTINGCHANGE), stayGot.end());
     Pump();
-    EXPECT_EQ(Pixel(479, 639), 0xFFFFFFu);  // the stretched window painted its new part
+    EXPECT_EQ(Pixel(479, 100), 0xFFFFFFu);  // the stretched window painted its new part
+    ResizeScreen(240, 320);
+    for (size_t i = 0; i < windows.size(); ++i)
+        expect("back", kCases[i].at, windows[i], kCases[i].what);
+    ResizeScreen(200, 200);
+    for (size_t i = 0; i < windows.size(); ++i)
+        expect("200x200", kCases[i].small, windows[i], kCases[i].what);
 }
 
 // ---- the scroll bar --------------------------------------------------------------------------

@@ -78,11 +78,39 @@ bool ClickWindow(const std::string& display, const std::string& title, int x, in
     return true;
 }
 
+unsigned KeycodeOf(const std::string& display, unsigned long keysym) {
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d) return 0;
+    const unsigned code = XKeysymToKeycode(d, keysym);
+    XCloseDisplay(d);
+    return code;
+}
+
+KeyRemap::KeyRemap(const std::string& display, unsigned long from, unsigned long to) {
+    Display* d = XOpenDisplay(display.c_str());
+    display_ = d;
+    if (!d) return;
+    keycode_ = XKeysymToKeycode(d, from);
+    if (!keycode_) return;
+    KeySym syms[2] = {to, to};
+    XChangeKeyboardMapping(d, static_cast<int>(keycode_), 2, syms, 1);
+    XSync(d, False);
+}
+
+KeyRemap::~KeyRemap() {
+    if (display_) XCloseDisplay(static_cast<Display*>(display_));
+}
+
 bool PressKey(const std::string& display, const std::string& title, unsigned long keysym,
               bool control) {
+    return PressKeycode(display, title, KeycodeOf(display, keysym), control);
+}
+
+bool PressKeycode(const std::string& display, const std::string& title, unsigned keycode,
+                  bool control) {
     Target t(display, title);
     if (!t.w) return false;
-    const KeyCode code = XKeysymToKeycode(t.d, keysym);
+    const KeyCode code = static_cast<KeyCode>(keycode);
     const KeyCode ctrl = XKeysymToKeycode(t.d, XK_Control_L);
     if (!code || !ctrl) return false;
     auto send = [&](int type, KeyCode key, unsigned state) {
