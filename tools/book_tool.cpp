@@ -7,6 +7,7 @@
 #include <set>
 #include <sstream>
 
+#include "base/file.h"
 #include "book/book.h"
 #include "resources/builtin_book.h"
 #include "search/lesson_search.h"
@@ -520,27 +521,6 @@ bool ReadFile(const std::string& path, std::string* text) {
     return true;
 }
 
-// Writes beside the target and renames, so a failed write never leaves a half-written book.
-bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(reinterpret_cast<const char*>(bytes.data()),
-                  static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out) {
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
-}
-
 int Build(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::vector<std::string> sources;
     std::string output;
@@ -585,7 +565,8 @@ int Build(const std::vector<std::string>& args, std::ostream& out, std::ostream&
         return kExitFault;
     }
     std::vector<uint8_t> image = WriteBookFile(resources);
-    if (!WriteFileAtomically(output, image)) {
+    if (!WriteFileAtomically(
+            output, std::string_view(reinterpret_cast<const char*>(image.data()), image.size()))) {
         err << output << ": cannot be written\n";
         return kExitFault;
     }

@@ -8,6 +8,7 @@
 #include <ostream>
 #include <span>
 
+#include "base/file.h"
 #include "book/book.h"
 #include "resources/builtin_book.h"
 #include "textview/lesson_text.h"
@@ -78,22 +79,7 @@ bool WriteOutput(const std::string& path, const std::string& text, std::ostream&
         out << text;
         return static_cast<bool>(out);
     }
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        file.write(text.data(), static_cast<std::streamsize>(text.size()));
-        file.flush();
-        if (!file) {
-            file.close();
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
+    return WriteFileAtomically(path, text);
 }
 
 struct PlanRequest {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/file.h"
 #include "tools/plan.h"
 
 namespace {
@@ -35,28 +36,6 @@ bool ReadAll(const std::string& path, std::string* out) {
     if (!in) return false;
     out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
-}
-
-// Writes beside the target and renames, so that a failed run never leaves a partial source
-// that the build would take for a finished one.
-bool WriteAtomically(const std::string& path, const std::string& text) {
-    std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(text.data(), static_cast<std::streamsize>(text.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::remove(temporary.c_str());
-            return false;
-        }
-    }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
-        std::remove(temporary.c_str());
-        return false;
-    }
-    return true;
 }
 
 // Lesson sizes and the packs they will fill: days 1-11, 12-22 and 23 to the end of each month.
@@ -147,7 +126,7 @@ int main(int argc, char** argv) {
             {schedule, plan::MakeLessons(books, thePlan), plan::MakeContents(books, thePlan)});
         if (stats) PrintStats(thePlan, parts.back().lessons);
     }
-    if (!WriteAtomically(output, plan::WriteBookSource(parts))) {
+    if (!WriteFileAtomically(output, plan::WriteBookSource(parts))) {
         std::fprintf(stderr, "velin-plan: cannot write %s\n", output.c_str());
         return 1;
     }

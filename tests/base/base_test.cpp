@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+
+#include "base/file.h"
 
 namespace {
 
@@ -71,3 +76,29 @@ TEST(EqualsIgnoreAsciiCase, FoldsOnlyAsciiLetters) {
 }
 
 }  // namespace
+
+TEST(WriteFileAtomically, ReplacesWholeOrLeavesTheOldFile) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(VELIN_BINARY_DIR) / "tests" / "base_write";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string path = (dir / "out.txt").string();
+    auto read = [](const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    ASSERT_TRUE(WriteFileAtomically(path, "old"));
+    ASSERT_TRUE(WriteFileAtomically(path, std::string_view("new\0bytes", 9)));
+    EXPECT_EQ(read(path), std::string("new\0bytes", 9));
+    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    // A target that cannot be replaced (a folder) keeps what was there and leaves no temporary.
+    const std::string folder = (dir / "folder").string();
+    fs::create_directories(folder + "/inside");
+    EXPECT_FALSE(WriteFileAtomically(folder, "text"));
+    EXPECT_TRUE(fs::is_directory(folder + "/inside"));
+    EXPECT_FALSE(fs::exists(folder + ".tmp"));
+    // A folder that does not exist cannot take the temporary file.
+    EXPECT_FALSE(WriteFileAtomically((dir / "missing" / "x.txt").string(), "text"));
+}
