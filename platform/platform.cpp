@@ -155,3 +155,6 @@ void StopPlatform() {
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libfontconfig.so\nleak:libdbus-1.so\nleak:libX11.so\nleak:libSDL2-2.0.so\n";
 }
+// Quietly: the table of suppressions used would end the program's own output on stderr, which
+// scripts and tests read.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }

@@ -38,6 +38,7 @@ class CalendarDialogTest : public ::testing::Test {
     void TearDown() override {
         CalendarState& s = CurrentCalendarState();
         if (s.boldFont) DeleteObject(s.boldFont);
+        if (s.narrowFont) DeleteObject(s.narrowFont);
         s = CalendarState{};
         if (window_) DestroyWindow(window_);
         velin::platform::StopPlatform();
@@ -47,6 +48,7 @@ class CalendarDialogTest : public ::testing::Test {
     void Open(DayNumber day) {
         CalendarState& s = CurrentCalendarState();
         if (s.boldFont) DeleteObject(s.boldFont);
+        if (s.narrowFont) DeleteObject(s.narrowFont);
         s = CalendarState{};
         s.logFont.lfHeight = 14;
         s.logFont.lfWeight = FW_BOLD;
