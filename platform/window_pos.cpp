@@ -30,6 +30,23 @@ void Raise(Window* w) {
     }
 }
 
+namespace {
+
+// What WM_WINDOWPOSCHANGED tells a window: its place after the change and the change's flags.
+WINDOWPOS PositionOf(HWND hwnd, HWND insertAfter, const RECT& r, UINT flags) {
+    return WINDOWPOS{hwnd,
+                     insertAfter,
+                     static_cast<int>(r.left),
+                     static_cast<int>(r.top),
+                     static_cast<int>(r.right - r.left),
+                     static_cast<int>(r.bottom - r.top),
+                     flags};
+}
+// A change of visibility alone.
+constexpr UINT kShowFlagsOnly = SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
+
+}  // namespace
+
 }  // namespace velin::platform
 
 using namespace velin::platform;
@@ -54,13 +71,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
         if (w == s.taskBar) {
             for (Window* t : s.zorder) InvalidateScreenPart(t, old);
         }
-        WINDOWPOS wp{hwnd,
-                     nullptr,
-                     static_cast<int>(w->rect.left),
-                     static_cast<int>(w->rect.top),
-                     static_cast<int>(w->rect.right - w->rect.left),
-                     static_cast<int>(w->rect.bottom - w->rect.top),
-                     SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE};
+        WINDOWPOS wp = PositionOf(hwnd, nullptr, w->rect, SWP_HIDEWINDOW | kShowFlagsOnly);
         if (!w->destroyed) CallProc(w, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
         return TRUE;
     }
@@ -70,13 +81,7 @@ BOOL ShowWindow(HWND hwnd, int command) {
         CallProc(w, WM_SHOWWINDOW, TRUE, 0);
         if (w->destroyed) return FALSE;
         InvalidateTree(w);
-        WINDOWPOS wp{hwnd,
-                     nullptr,
-                     static_cast<int>(w->rect.left),
-                     static_cast<int>(w->rect.top),
-                     static_cast<int>(w->rect.right - w->rect.left),
-                     static_cast<int>(w->rect.bottom - w->rect.top),
-                     SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE};
+        WINDOWPOS wp = PositionOf(hwnd, nullptr, w->rect, SWP_SHOWWINDOW | kShowFlagsOnly);
         CallProc(w, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
         if (w->destroyed) return FALSE;
     }
@@ -173,13 +178,7 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
     if (flags & SWP_SHOWWINDOW) ShowWindow(hwnd, (flags & SWP_NOACTIVATE) ? SW_SHOWNA : SW_SHOW);
     if (flags & SWP_HIDEWINDOW) ShowWindow(hwnd, SW_HIDE);
     if (!LookupWindow(hwnd)) return FALSE;
-    WINDOWPOS wp{hwnd,
-                 insertAfter,
-                 static_cast<int>(r.left),
-                 static_cast<int>(r.top),
-                 static_cast<int>(r.right - r.left),
-                 static_cast<int>(r.bottom - r.top),
-                 flags & 0xFFFF};
+    WINDOWPOS wp = PositionOf(hwnd, insertAfter, r, flags & 0xFFFF);
     CallProc(w, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&wp));
     if (!LookupWindow(hwnd)) return TRUE;
     if (moved)
